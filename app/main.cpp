@@ -1,0 +1,22 @@
+#include "form1.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("oszilloskop: keine grafische Anzeige gefunden (DISPLAY ist nicht gesetzt).\n"
+                   "oszilloskop: no display found (DISPLAY is not set).\n",
+                   stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("oszilloskop"));
+
+    oszi::Form1 fenster;
+    fenster.starten();
+    return app.exec();
+}

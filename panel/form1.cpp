@@ -1,0 +1,190 @@
+#include "form1.h"
+
+#include "bildschirm.h"
+#include "form1_layout.h"
+#include "marke.h"
+#include "regler.h"
+#include "runden.h"
+#include "strahllauf.h"
+#include "symbol.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace oszi {
+
+// The sweep's surroundings, on the real controls. Marker moves and lines reach the widgets
+// at the display's pace; their positions and the backing image change at once.
+class Form1::Lauf final : public Umgebung
+{
+public:
+    explicit Lauf(Form1 &f)
+        : m_f(f)
+    {
+    }
+
+    bool gewaehlt(Welle welle) const override
+    {
+        switch (welle) {
+        case Welle::Sinus:
+            return m_f.optSinus->isChecked();
+        case Welle::Rechteck:
+            return m_f.optRechteck->isChecked();
+        case Welle::Saegezahn:
+            return m_f.optSaegezahn->isChecked();
+        }
+        return false;
+    }
+    std::int32_t amplitude() const override { return m_f.sldAmplitude->wert(); }
+    std::int32_t zeitablenkung() const override { return m_f.sldZeitablenkung->wert(); }
+    bool koordinatenAnzeigen() const override { return m_f.chkKoordAnzeigen->isChecked(); }
+    void yMarkeBewegen(float links, float oben) override { m_f.Shape1->vormerken(links, oben); }
+    void xMarkeBewegen(float links, float oben) override { m_f.Shape2->vormerken(links, oben); }
+    void linieZeichnen(float x1, float y1, float x2, float y2) override
+    {
+        m_f.Picture1->linie(x1, y1, x2, y2);
+    }
+    void bildLoeschen() override { m_f.Picture1->loeschen(); }
+    void ereignissePumpen() override { m_f.pumpen(); }
+
+private:
+    Form1 &m_f;
+};
+
+Form1::Form1(QWidget *parent)
+    : Formular(Form1Fenster, Form1Layout(), parent)
+    , chkKoordAnzeigen(element<QCheckBox>("chkKoordAnzeigen"))
+    , sldZeitablenkung(element<Regler>("sldZeitablenkung"))
+    , optSaegezahn(element<QRadioButton>("optSaegezahn"))
+    , optRechteck(element<QRadioButton>("optRechteck"))
+    , optManuell(element<QRadioButton>("optManuell"))
+    , optSinus(element<QRadioButton>("optSinus"))
+    , sldFrequenz(element<Regler>("sldFrequenz"))
+    , sldAmplitude(element<Regler>("sldAmplitude"))
+    , cmdStartStop(element<QPushButton>("cmdStartStop"))
+    , Picture1(element<Bildschirm>("Picture1"))
+    , lblAuslenkung(element<QLabel>("lblAuslenkung"))
+    , lblAmplitude(element<QLabel>("lblAmplitude"))
+    , Shape2(element<Marke>("Shape2"))
+    , Shape1(element<Marke>("Shape1"))
+    , m_lauf(std::make_unique<Lauf>(*this))
+{
+    setWindowIcon(Form1Symbol());
+
+    connect(cmdStartStop, &QPushButton::clicked, this, &Form1::cmdStartStop_Click);
+    connect(chkKoordAnzeigen, &QCheckBox::clicked, this, &Form1::chkKoordAnzeigen_Click);
+    connect(sldAmplitude, &Regler::geaendert, this, &Form1::sldAmplitude_Change);
+    connect(sldFrequenz, &Regler::geaendert, this, &Form1::sldFrequenz_Change);
+    // An option raises Click when the user selects it.
+    connect(optManuell, &QRadioButton::toggled, this, &Form1::optManuell_Click);
+    connect(optSinus, &QRadioButton::toggled, this, &Form1::optSinus_Click);
+    connect(optRechteck, &QRadioButton::toggled, this, &Form1::optRechteck_Click);
+    connect(optSaegezahn, &QRadioButton::toggled, this, &Form1::optSaegezahn_Click);
+}
+
+Form1::~Form1() = default;
+
+void Form1::laden()
+{
+    m_strahl.Angehalten = true;
+    m_strahl.StrahlX = 0;
+    m_strahl.StrahlY = 250;
+    m_strahl.Zeit = 0;
+    m_strahl.Periode = 10;
+}
+
+void Form1::cmdStartStop_Click()
+{
+    if (m_strahl.Angehalten) {
+        if (m_schliesst)
+            return;
+        m_strahl.Angehalten = false;
+        cmdStartStop->setText(QStringLiteral("Stopp!"));
+        // Every open sweep is inside the pump of the one below it; at the bound the
+        // innermost one, now in its pump, simply carries on.
+        if (m_tiefe >= MaxTiefe)
+            return;
+        ++m_tiefe;
+        Strahllauf(m_strahl, *m_lauf);
+        --m_tiefe;
+        nachziehen();
+    } else {
+        m_strahl.Angehalten = true;
+        cmdStartStop->setText(QStringLiteral("Start!"));
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Ends every running sweep, nested ones too, at the top of its next step; the
+    // handlers return, and with them the application's event loop.
+    m_schliesst = true;
+    m_strahl.Angehalten = true;
+    event->accept();
+}
+
+void Form1::chkKoordAnzeigen_Click()
+{
+    Shape1->setVisible(Shape1->isHidden());
+    Shape2->setVisible(Shape2->isHidden());
+}
+
+void Form1::sldAmplitude_Change()
+{
+    m_strahl.StrahlY = static_cast<float>(sldAmplitude->wert());
+    if (optManuell->isChecked() && m_strahl.Angehalten)
+        Shape1->bewegen(520, m_strahl.StrahlY + 12.0f);
+}
+
+void Form1::sldFrequenz_Change()
+{
+    const double p = static_cast<double>(sldFrequenz->wert()) * 0.1;
+    m_strahl.Zeit = m_strahl.Zeit * (p / m_strahl.Periode);
+    m_strahl.Periode = static_cast<double>(sldFrequenz->wert()) * 0.1;
+}
+
+void Form1::BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, int ReglerOben,
+                                  int ReglerHoehe, std::int16_t ReglerMax)
+{
+    sldFrequenz->setEnabled(FrequenzAktiv);
+    lblAuslenkung->setVisible(AuslenkungAnzeigen);
+    lblAmplitude->setVisible(FrequenzAktiv);
+    if (sldAmplitude->max() == 500)
+        sldAmplitude->setzeWert(runden(std::fabs(250.0f - m_strahl.StrahlY)));
+    if (ReglerMax == 500)
+        sldAmplitude->setzeWert(runden(m_strahl.StrahlY));
+    sldAmplitude->setzeOben(static_cast<float>(ReglerOben));
+    sldAmplitude->setzeHoehe(static_cast<float>(ReglerHoehe));
+    sldAmplitude->setzeMax(ReglerMax);
+}
+
+void Form1::optManuell_Click(bool gewaehlt)
+{
+    if (gewaehlt)
+        BetriebsartEinstellen(false, true, 4, 526, 500);
+}
+
+void Form1::optSinus_Click(bool gewaehlt)
+{
+    if (gewaehlt)
+        BetriebsartEinstellen(true, false, 255, 274, 250);
+}
+
+void Form1::optRechteck_Click(bool gewaehlt)
+{
+    if (gewaehlt)
+        BetriebsartEinstellen(true, false, 255, 274, 250);
+}
+
+void Form1::optSaegezahn_Click(bool gewaehlt)
+{
+    if (gewaehlt)
+        BetriebsartEinstellen(true, false, 255, 274, 250);
+}
+
+} // namespace oszi

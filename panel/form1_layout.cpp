@@ -1,0 +1,80 @@
+#include "form1_layout.h"
+
+#include <array>
+
+namespace oszi {
+
+const Fenster Form1Fenster{"Oszilloskop", 700, 639};
+
+namespace {
+
+using Sp = Regler::Spur;
+using St = Regler::Striche;
+
+constexpr QRgb Gruen = qRgb(0, 255, 0);
+constexpr QRgb Schwarz = qRgb(0, 0, 0);
+constexpr QRgb Grau = qRgb(128, 128, 128);
+
+const std::array<Element, 23> layout{{
+    {.name = "chkKoordAnzeigen", .art = Art::Kontrollkaestchen, .links = 32, .oben = 600,
+     .breite = 137, .hoehe = 25, .text = "Koordinaten anzeigen", .tab = 15, .gewaehlt = true},
+    {.name = "sldZeitablenkung", .art = Art::Regler, .links = 24, .oben = 536, .breite = 489,
+     .hoehe = 41, .tab = 13,
+     .regler = {Qt::Horizontal, 0, 1000, 10, 1, 100, St::BeideSeiten, 100, Sp::Gestreckt}},
+    {.name = "optSaegezahn", .art = Art::Option, .links = 584, .oben = 120, .breite = 81,
+     .hoehe = 19, .text = "Sägezahn", .tab = 7},
+    {.name = "optRechteck", .art = Art::Option, .links = 584, .oben = 88, .breite = 81,
+     .hoehe = 27, .text = "Rechteck", .tab = 6},
+    {.name = "optManuell", .art = Art::Option, .links = 584, .oben = 40, .breite = 81,
+     .hoehe = 21, .text = "manuell", .tab = 5, .gewaehlt = true},
+    {.name = "optSinus", .art = Art::Option, .links = 584, .oben = 64, .breite = 80,
+     .hoehe = 23, .text = "Sinus", .tab = 4},
+    {.name = "sldFrequenz", .art = Art::Regler, .links = 608, .oben = 168, .breite = 42,
+     .hoehe = 359, .tab = 3,
+     .regler = {Qt::Vertical, 1, 100, 100, 1, 10, St::BeideSeiten, 10, Sp::Gestreckt}},
+    // Its travel runs beside the screen's rows, one pixel per unit: value y beside row y.
+    {.name = "sldAmplitude", .art = Art::Regler, .links = 535, .oben = 4, .breite = 32,
+     .hoehe = 526, .tab = 2,
+     .regler = {Qt::Vertical, 0, 500, 250, 1, 50, St::NurLinks, 50, Sp::EinPixelProEinheit}},
+    {.name = "cmdStartStop", .art = Art::Schaltflaeche, .links = 536, .oben = 568,
+     .breite = 147, .hoehe = 37, .text = "Start", .tab = 1},
+    {.name = "Picture1", .art = Art::Bildschirm, .links = 17, .oben = 15, .breite = 504,
+     .hoehe = 504, .tab = 0, .bildschirm = {Schwarz, Gruen, 2}, .zugaenglich = "Bildschirm"},
+    {.name = "Line2", .art = Art::Linie, .in = "Picture1", .linie = QLine(250, 0, 250, 500),
+     .farbe = Grau},
+    {.name = "Line1", .art = Art::Linie, .in = "Picture1", .linie = QLine(0, 250, 500, 250),
+     .farbe = Grau},
+    {.name = "Frame1", .art = Art::Rahmen, .links = 576, .oben = 16, .breite = 105,
+     .hoehe = 129, .text = "Vertikalablenkung", .tab = 8},
+    {.name = "Label6", .art = Art::Beschriftung, .links = 488, .oben = 576, .breite = 25,
+     .hoehe = 17, .text = "Max", .tab = 18},
+    {.name = "Label1", .art = Art::Beschriftung, .links = 24, .oben = 576, .breite = 25,
+     .hoehe = 17, .text = "Aus", .tab = 17},
+    {.name = "lblAuslenkung", .art = Art::Beschriftung, .links = 520, .oben = 536, .breite = 65,
+     .hoehe = 17, .text = "Auslenkung", .tab = 16, .zentriert = true, .fuer = "sldAmplitude"},
+    {.name = "Label5", .art = Art::Beschriftung, .links = 224, .oben = 584, .breite = 89,
+     .hoehe = 17, .text = "Zeitablenkung", .tab = 14, .zentriert = true,
+     .fuer = "sldZeitablenkung"},
+    {.name = "Label4", .art = Art::Beschriftung, .links = 656, .oben = 176, .breite = 25,
+     .hoehe = 17, .text = "Max", .tab = 12},
+    {.name = "Label3", .art = Art::Beschriftung, .links = 656, .oben = 504, .breite = 33,
+     .hoehe = 17, .text = "Min", .tab = 11},
+    {.name = "Label2", .art = Art::Beschriftung, .links = 601, .oben = 536, .breite = 57,
+     .hoehe = 17, .text = "Frequenz", .tab = 10, .zentriert = true, .fuer = "sldFrequenz"},
+    {.name = "lblAmplitude", .art = Art::Beschriftung, .links = 523, .oben = 536, .breite = 57,
+     .hoehe = 17, .text = "Amplitude", .tab = 9, .sichtbar = false, .zentriert = true,
+     .fuer = "sldAmplitude"},
+    {.name = "Shape2", .art = Art::Figur, .links = 12, .oben = 520, .breite = 13, .hoehe = 11,
+     .zugaenglich = "x-Koordinate"},
+    {.name = "Shape1", .art = Art::Figur, .links = 520, .oben = 262, .breite = 13, .hoehe = 11,
+     .zugaenglich = "y-Koordinate"},
+}};
+
+} // namespace
+
+std::span<const Element> Form1Layout()
+{
+    return layout;
+}
+
+} // namespace oszi

@@ -1,0 +1,86 @@
+#include "symbol.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace oszi {
+
+namespace {
+
+// The 16 colours of the classic VGA palette.
+const QList<QRgb> &Farben16()
+{
+    static const QList<QRgb> farben{
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    return farben;
+}
+
+struct Farbsatz
+{
+    QRgb gehaeuse, rand, schirm, gitter, spur, knopf;
+};
+
+QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
+{
+    QImage bild(groesse, groesse, QImage::Format_RGB32);
+    bild.fill(f.gehaeuse);
+    QPainter p(&bild);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const double s = groesse / 32.0;
+    // Bezel and screen.
+    p.setPen(QColor(f.rand));
+    p.drawRect(0, 0, groesse - 1, groesse - 1);
+    const QRect schirm(int(3 * s), int(3 * s), int(20 * s), int(20 * s));
+    p.fillRect(schirm, QColor(f.schirm));
+    p.setPen(QColor(f.gitter));
+    const int mx = schirm.center().x(), my = schirm.center().y();
+    p.drawLine(schirm.left(), my, schirm.right(), my);
+    p.drawLine(mx, schirm.top(), mx, schirm.bottom());
+    // One period of the trace.
+    p.setPen(QColor(f.spur));
+    QPoint vorher;
+    for (int x = schirm.left(); x <= schirm.right(); ++x) {
+        const double phase = double(x - schirm.left()) / schirm.width() * 2 * M_PI;
+        const QPoint punkt(x, my - int(std::lround(std::sin(phase) * schirm.height() * 0.35)));
+        if (x > schirm.left())
+            p.drawLine(vorher, punkt);
+        vorher = punkt;
+    }
+    // Controls on the right: a knob and a button.
+    p.setPen(QColor(f.rand));
+    p.setBrush(QColor(f.knopf));
+    p.drawEllipse(QRect(int(25 * s), int(5 * s), int(5 * s), int(5 * s)));
+    p.drawRect(QRect(int(25 * s), int(15 * s), int(5 * s), int(3 * s)));
+    p.drawRect(QRect(int(3 * s), int(26 * s), int(20 * s), int(3 * s)));
+    p.end();
+    return bild.convertToFormat(QImage::Format_Indexed8, tabelle,
+                                Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+} // namespace
+
+std::vector<QImage> Form1SymbolBilder()
+{
+    const QList<QRgb> zwei{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    const Farbsatz schwarzWeiss{zwei[1], zwei[0], zwei[0], zwei[1], zwei[1], zwei[1]};
+    const QList<QRgb> &c = Farben16();
+    const Farbsatz bunt{c[7], c[0], c[0], c[8], c[10], c[9]};
+    return {zeichnen(32, schwarzWeiss, zwei), zeichnen(32, bunt, c), zeichnen(16, bunt, c)};
+}
+
+QIcon Form1Symbol()
+{
+    QIcon symbol;
+    // The 16-colour images come last so that they are the ones a window system picks.
+    const std::vector<QImage> bilder = Form1SymbolBilder();
+    for (const QImage &b : bilder)
+        symbol.addPixmap(QPixmap::fromImage(b));
+    return symbol;
+}
+
+} // namespace oszi

@@ -1,0 +1,127 @@
+#include "bildschirm.h"
+
+#include <QPaintEvent>
+#include <qdrawutil.h>
+
+namespace oszi {
+
+Bildschirm::Bildschirm(Bildtakt &takt, QWidget *parent)
+    : QWidget(parent)
+    , m_takt(takt)
+{
+    setAttribute(Qt::WA_StaticContents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    bildAnlegen(devicePixelRatioF());
+}
+
+void Bildschirm::bildAnlegen(qreal dpr)
+{
+    QImage neu(QSize(Flaeche, Flaeche) * dpr, QImage::Format_RGB32);
+    neu.setDevicePixelRatio(dpr);
+    neu.fill(m_hintergrund);
+    if (m_maler.isActive())
+        m_maler.end();
+    if (!m_bild.isNull()) {
+        // Carry the trace over to the new resolution.
+        QPainter p(&neu);
+        p.drawImage(QRectF(0, 0, Flaeche, Flaeche), m_bild);
+    }
+    m_bild = neu;
+    m_maler.begin(&m_bild);
+    stiftSetzen();
+}
+
+void Bildschirm::stiftSetzen()
+{
+    m_maler.setRenderHint(QPainter::Antialiasing, false);
+    m_maler.setPen(QPen(m_vordergrund, m_strichbreite, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+}
+
+void Bildschirm::setzeHintergrund(QColor farbe)
+{
+    m_hintergrund = farbe;
+    loeschen();
+}
+
+void Bildschirm::setzeVordergrund(QColor farbe)
+{
+    m_vordergrund = farbe;
+    stiftSetzen();
+}
+
+void Bildschirm::setzeStrichbreite(int breite)
+{
+    m_strichbreite = breite;
+    stiftSetzen();
+}
+
+void Bildschirm::objektHinzufuegen(QLine linie, QColor farbe)
+{
+    m_objekte.push_back({linie, farbe});
+    update();
+}
+
+void Bildschirm::vormerken(const QRectF &flaeche)
+{
+    m_offen |= flaeche.toAlignedRect();
+    m_takt.vormerken(this);
+}
+
+void Bildschirm::linie(float x1, float y1, float x2, float y2)
+{
+    const QPointF a(x1, y1);
+    const QPointF b(x2, y2);
+    m_maler.drawLine(a, b);
+    const qreal rand = m_strichbreite + 1;
+    vormerken(QRectF(a, b).normalized().adjusted(-rand, -rand, rand, rand));
+}
+
+void Bildschirm::loeschen()
+{
+    m_maler.setCompositionMode(QPainter::CompositionMode_Source);
+    m_maler.fillRect(QRect(0, 0, Flaeche, Flaeche), m_hintergrund);
+    m_maler.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    vormerken(QRectF(0, 0, Flaeche, Flaeche));
+}
+
+void Bildschirm::nachziehen()
+{
+    const QRect offen = m_offen & QRect(0, 0, Flaeche, Flaeche);
+    m_offen = QRect();
+    if (!offen.isEmpty())
+        update(offen.translated(Rand, Rand));
+}
+
+void Bildschirm::showEvent(QShowEvent *)
+{
+    if (!qFuzzyCompare(devicePixelRatioF(), m_bild.devicePixelRatio()))
+        bildAnlegen(devicePixelRatioF());
+}
+
+void Bildschirm::paintEvent(QPaintEvent *event)
+{
+    if (!qFuzzyCompare(devicePixelRatioF(), m_bild.devicePixelRatio()))
+        bildAnlegen(devicePixelRatioF());
+
+    QPainter p(this);
+    const QRect flaeche(Rand, Rand, Flaeche, Flaeche);
+    if (!flaeche.contains(event->rect()))
+        qDrawWinPanel(&p, rect(), palette(), true);
+
+    const QRect ziel = event->rect() & flaeche;
+    if (ziel.isEmpty())
+        return;
+    const qreal dpr = m_bild.devicePixelRatio();
+    const QRectF quelle(QPointF(ziel.topLeft() - flaeche.topLeft()) * dpr, QSizeF(ziel.size()) * dpr);
+    p.drawImage(QRectF(ziel), m_bild, quelle);
+
+    p.setClipRect(ziel);
+    p.translate(Rand, Rand);
+    for (const Objekt &o : m_objekte) {
+        p.setPen(QPen(o.farbe, 1));
+        p.drawLine(o.linie);
+    }
+}
+
+} // namespace oszi

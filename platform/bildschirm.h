@@ -1,0 +1,71 @@
+#pragma once
+
+#include "bildtakt.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <vector>
+
+namespace oszi {
+
+// The picture box that is the instrument's screen: a 2-pixel sunken border around a
+// 500 x 500 drawing area. Drawing takes screen pixels (x to the right, y downwards, origin
+// at the drawing area's top-left corner) and goes into a persistent backing image at once;
+// the widget shows it at the display's pace (Bildtakt), so a line per sweep step costs no
+// repaint. Lines added as objects (the crosshair) are drawn over the trace on every paint
+// and are never erased by loeschen().
+class Bildschirm : public QWidget, public Nachziehbar
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Rand = 2;      // border width, pixels
+    static constexpr int Flaeche = 500; // drawing area, screen pixels a side
+
+    Bildschirm(Bildtakt &takt, QWidget *parent = nullptr);
+
+    void setzeHintergrund(QColor farbe);
+    void setzeVordergrund(QColor farbe);
+    void setzeStrichbreite(int breite);
+    // An object of the screen: a 1-pixel line between two screen points.
+    void objektHinzufuegen(QLine linie, QColor farbe);
+
+    // A straight line between two absolute screen points in the fore colour and draw width.
+    void linie(float x1, float y1, float x2, float y2);
+    // Erases the drawing to the back colour; the objects stay.
+    void loeschen();
+
+    // The drawing itself (device pixels; devicePixelRatio() as the widget's). It is painted
+    // on while the screen lives: copy() it to keep a snapshot.
+    const QImage &bild() const { return m_bild; }
+
+    void nachziehen() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Objekt
+    {
+        QLine linie;
+        QColor farbe;
+    };
+
+    void bildAnlegen(qreal dpr);
+    void stiftSetzen();
+    void vormerken(const QRectF &flaeche);
+
+    Bildtakt &m_takt;
+    QImage m_bild;
+    QPainter m_maler;
+    QColor m_hintergrund = Qt::black;
+    QColor m_vordergrund = Qt::green;
+    int m_strichbreite = 1;
+    QRect m_offen; // screen pixels drawn but not yet handed to the widget
+    std::vector<Objekt> m_objekte;
+};
+
+} // namespace oszi

@@ -1,0 +1,236 @@
+#include "formular.h"
+
+#include "bildschirm.h"
+#include "marke.h"
+#include "regler.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace oszi {
+
+namespace {
+
+// The panel's option buttons and check box sit in boxes drawn for a narrow interface: the
+// gap between indicator and text is kept small so that their texts fit their boxes.
+class KnappeBeschriftung : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metrik, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metrik == PM_CheckBoxLabelSpacing || metrik == PM_RadioButtonLabelSpacing)
+            return 3;
+        return QProxyStyle::pixelMetric(metrik, option, widget);
+    }
+};
+
+} // namespace
+
+Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent)
+    : QWidget(parent)
+{
+    // Fixed size: no resizing and no maximise button; minimise and close remain.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromUtf8(fenster.titel));
+    setFixedSize(fenster.breite, fenster.hoehe);
+    // The layout is in pixels and was drawn for an 11-pixel interface font; the window takes
+    // the system's interface font family at that size, and every control inherits it.
+    QFont schrift = font();
+    schrift.setPixelSize(SchriftPixel);
+    setFont(schrift);
+
+    m_stil = new KnappeBeschriftung;
+    m_stil->setParent(this);
+
+    std::vector<std::pair<int, QWidget *>> tab;
+    for (const Element &e : layout) {
+        QWidget *w = erzeugen(e);
+        if (!w)
+            continue;
+        w->setObjectName(QString::fromLatin1(e.name));
+        m_elemente.insert(e.name, w);
+        if (e.tab >= 0)
+            tab.emplace_back(e.tab, w);
+        if (e.zugaenglich)
+            w->setAccessibleName(QString::fromUtf8(e.zugaenglich));
+    }
+    for (const Element &e : layout) {
+        if (e.fuer)
+            if (QWidget *ziel = m_elemente.value(e.fuer)) {
+                QWidget *beschriftung = m_elemente.value(e.name);
+                m_beschriftetes.insert(beschriftung, ziel);
+                beschriftung->installEventFilter(this);
+                namenNachBeschriftung(beschriftung);
+            }
+    }
+
+    std::sort(tab.begin(), tab.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[platz, w] : tab)
+        m_tabFolge.push_back(w);
+    QWidget *vorige = nullptr;
+    for (QWidget *w : m_tabFolge) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (vorige)
+            setTabOrder(vorige, w);
+        vorige = w;
+    }
+}
+
+QWidget *Formular::erzeugen(const Element &e)
+{
+    const QString text = QString::fromUtf8(e.text);
+    QWidget *w = nullptr;
+    switch (e.art) {
+    case Art::Kontrollkaestchen: {
+        auto *k = new QCheckBox(text, this);
+        k->setStyle(m_stil);
+        k->setChecked(e.gewaehlt);
+        w = k;
+        break;
+    }
+    case Art::Option: {
+        auto *o = new QRadioButton(text, this);
+        o->setStyle(m_stil);
+        o->setChecked(e.gewaehlt);
+        w = o;
+        break;
+    }
+    case Art::Schaltflaeche: {
+        auto *s = new QPushButton(text, this);
+        s->setAutoDefault(true); // Enter clicks it while it has the focus
+        w = s;
+        break;
+    }
+    case Art::Regler: {
+        const ReglerDaten &d = e.regler;
+        auto *r = new Regler(d.ausrichtung, this);
+        r->setMinimum(d.min);
+        r->setzeMax(d.max);
+        r->setzeWert(d.wert);
+        r->setSingleStep(d.pfeilSchritt);
+        r->setPageStep(d.seitenSchritt);
+        r->setTickInterval(d.strichAbstand);
+        r->setTickPosition(d.striche == Regler::Striche::NurLinks ? QSlider::TicksLeft
+                                                                  : QSlider::TicksBothSides);
+        r->setzeStriche(d.striche);
+        r->setzeSpur(d.spur);
+        w = r;
+        break;
+    }
+    case Art::Bildschirm: {
+        auto *b = new Bildschirm(m_takt, this);
+        b->setzeHintergrund(QColor(e.bildschirm.hintergrund));
+        b->setzeVordergrund(QColor(e.bildschirm.vordergrund));
+        b->setzeStrichbreite(e.bildschirm.strichbreite);
+        w = b;
+        break;
+    }
+    case Art::Linie:
+        if (auto *b = element<Bildschirm>(e.in))
+            b->objektHinzufuegen(e.linie, QColor(e.farbe));
+        return nullptr;
+    case Art::Rahmen: {
+        auto *g = new QGroupBox(text, this);
+        g->setFocusPolicy(Qt::NoFocus);
+        g->lower();
+        w = g;
+        break;
+    }
+    case Art::Beschriftung: {
+        auto *l = new QLabel(text, this);
+        l->setAlignment((e.zentriert ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        w = l;
+        break;
+    }
+    case Art::Figur: {
+        auto *m = new Marke(m_takt, this);
+        m->resize(e.breite, e.hoehe);
+        m->bewegen(e.links, e.oben);
+        w = m;
+        break;
+    }
+    }
+    w->setGeometry(e.links, e.oben, e.breite, e.hoehe);
+    if (!e.sichtbar)
+        w->setVisible(false);
+    return w;
+}
+
+void Formular::starten()
+{
+    if (!m_geladen) {
+        m_geladen = true;
+        laden();
+    }
+    show();
+    for (QWidget *w : m_tabFolge)
+        if (nimmtFokus(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+}
+
+void Formular::pumpen()
+{
+    if (m_haken)
+        m_haken();
+    if (m_takt.faellig())
+        m_takt.nachziehen();
+    QCoreApplication::processEvents();
+}
+
+bool Formular::nimmtFokus(QWidget *w) const
+{
+    if (!w->isEnabled() || !w->isVisibleTo(this) || !(w->focusPolicy() & Qt::TabFocus))
+        return false;
+    if (auto *o = qobject_cast<QRadioButton *>(w))
+        return o->isChecked();
+    return true;
+}
+
+bool Formular::focusNextPrevChild(bool next)
+{
+    const int n = int(m_tabFolge.size());
+    if (n == 0)
+        return false;
+    const auto pos = std::find(m_tabFolge.begin(), m_tabFolge.end(), focusWidget());
+    const int jetzt = pos == m_tabFolge.end() ? (next ? -1 : n) : int(pos - m_tabFolge.begin());
+    for (int k = 1; k <= n; ++k) {
+        const int i = ((jetzt + (next ? k : -k)) % n + n) % n;
+        QWidget *w = m_tabFolge[i];
+        if (nimmtFokus(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Formular::namenNachBeschriftung(QWidget *beschriftung)
+{
+    auto *l = qobject_cast<QLabel *>(beschriftung);
+    QWidget *ziel = m_beschriftetes.value(beschriftung);
+    if (l && ziel && l->isVisibleTo(this))
+        ziel->setAccessibleName(l->text());
+}
+
+bool Formular::eventFilter(QObject *objekt, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent)
+        namenNachBeschriftung(static_cast<QWidget *>(objekt));
+    return QWidget::eventFilter(objekt, event);
+}
+
+} // namespace oszi

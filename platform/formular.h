@@ -1,0 +1,76 @@
+#pragma once
+
+#include "bildtakt.h"
+#include "layout.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace oszi {
+
+// The form run time: builds a fixed-size window and its controls from a layout, raises the
+// window's Load event once before any handler can see an event, shows the window, and
+// offers the event pump that the sweep calls once per step.
+//
+// Controls are reachable by their layout name (element<T>(name)). Tab moves through the
+// controls in the layout's tab order, skipping what cannot take the focus (labels, the
+// frame, disabled or hidden controls) and stopping once in the option group, at the
+// selected option.
+class Formular : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SchriftPixel = 11;
+
+    Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent = nullptr);
+
+    // Raises Load, shows the window and puts the focus on the first control of the tab order.
+    void starten();
+
+    template<class T>
+    T *element(const char *name) const
+    {
+        return qobject_cast<T *>(m_elemente.value(name));
+    }
+
+    // The event pump: delivers every waiting event (input, posted events, repaints), each
+    // handler to its end, then returns. Re-entrant: a handler it calls may pump again.
+    // At the display's pace it first hands the screen's and the markers' changes to the
+    // widgets.
+    void pumpen();
+    // Brings the screen and the markers up to date now (at the end of a sweep).
+    void nachziehen() { m_takt.nachziehen(); }
+    Bildtakt &takt() { return m_takt; }
+
+    // A driver that acts inside a running sweep (the tests, the benchmark, the random-input
+    // test): called at the start of every pump, before the events are delivered.
+    void setzeSchrittHaken(std::function<void()> haken) { m_haken = std::move(haken); }
+
+    // The tab order's controls, by place.
+    const std::vector<QWidget *> &tabFolge() const { return m_tabFolge; }
+
+protected:
+    virtual void laden() = 0; // the window's Load event
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *objekt, QEvent *event) override;
+
+private:
+    QWidget *erzeugen(const Element &e);
+    bool nimmtFokus(QWidget *w) const;
+    void namenNachBeschriftung(QWidget *beschriftung);
+
+    QHash<QByteArray, QWidget *> m_elemente;
+    QHash<QWidget *, QWidget *> m_beschriftetes; // label -> the control it names
+    std::vector<QWidget *> m_tabFolge;
+    Bildtakt m_takt;
+    QStyle *m_stil = nullptr; // owned as a child object
+    std::function<void()> m_haken;
+    bool m_geladen = false;
+};
+
+} // namespace oszi

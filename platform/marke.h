@@ -1,0 +1,36 @@
+#pragma once
+
+#include "bildtakt.h"
+
+#include <QWidget>
+
+namespace oszi {
+
+// A shape control: a filled circle whose diameter is the smaller side of its box, centred
+// in the box, black fill, outline in the text colour. Positions are window pixels; a
+// fractional position is rounded half to even.
+class Marke : public QWidget, public Nachziehbar
+{
+    Q_OBJECT
+
+public:
+    Marke(Bildtakt &takt, QWidget *parent = nullptr);
+
+    // Moves the top-left corner now.
+    void bewegen(float links, float oben);
+    // Sets the place now; the widget follows at the next frame (for the sweep's steps).
+    void vormerken(float links, float oben);
+    // Where the marker stands, or will stand at the next frame.
+    QPoint ort() const { return m_ort; }
+
+    void nachziehen() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Bildtakt &m_takt;
+    QPoint m_ort;
+};
+
+} // namespace oszi

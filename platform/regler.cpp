@@ -1,0 +1,241 @@
+#include "regler.h"
+
+#include "runden.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace oszi {
+
+namespace {
+constexpr double GestrecktRand = 10;  // margin of a stretched track, pixels
+constexpr int RillenBreite = 4;
+constexpr int StrichLaenge = 4;
+}
+
+Regler::Regler(Qt::Orientation ausrichtung, QWidget *parent)
+    : QSlider(ausrichtung, parent)
+{
+    // Our vertical sliders have their minimum at the top, so Down and Page Down move the
+    // thumb down, towards the maximum.
+    setInvertedControls(ausrichtung == Qt::Vertical);
+    setTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QAbstractSlider::valueChanged, this, &Regler::wertGeaendert);
+}
+
+void Regler::wertGeaendert(int wert)
+{
+    if (m_schreibt)
+        return;
+    m_wert = wert;
+    m_haelt = false;
+    emit geaendert();
+}
+
+void Regler::setzeWert(std::int32_t wert)
+{
+    m_wert = wert;
+    m_haelt = wert > maximum() || wert < minimum();
+    m_schreibt = true;
+    setValue(wert);
+    m_schreibt = false;
+}
+
+void Regler::setzeMax(std::int32_t max)
+{
+    m_schreibt = true;
+    setMaximum(max);
+    if (m_wert <= max && m_wert >= minimum()) {
+        m_haelt = false;
+        setValue(m_wert);
+    } else if (!m_haelt) {
+        // A lowered range takes the thumb with it, as on any slider.
+        m_wert = value();
+    }
+    m_schreibt = false;
+    update();
+}
+
+void Regler::setzeOben(float oben)
+{
+    move(x(), runden(oben));
+}
+
+void Regler::setzeHoehe(float hoehe)
+{
+    resize(width(), runden(hoehe));
+}
+
+void Regler::setzeSpur(Spur spur)
+{
+    m_spur = spur;
+    update();
+}
+
+void Regler::setzeStriche(Striche striche)
+{
+    m_striche = striche;
+    update();
+}
+
+double Regler::laenge() const
+{
+    return orientation() == Qt::Vertical ? height() : width();
+}
+
+double Regler::rand() const
+{
+    if (m_spur == Spur::EinPixelProEinheit)
+        return (laenge() - (maximum() - minimum())) / 2.0;
+    return GestrecktRand;
+}
+
+double Regler::stelle(double wert) const
+{
+    const double spanne = maximum() - minimum();
+    if (spanne <= 0)
+        return rand();
+    return rand() + (wert - minimum()) * (laenge() - 2 * rand()) / spanne;
+}
+
+int Regler::daumenMitte() const
+{
+    return runden(stelle(value()));
+}
+
+std::int32_t Regler::wertAnStelle(double p) const
+{
+    const double bahn = laenge() - 2 * rand();
+    if (bahn <= 0)
+        return minimum();
+    const double w = minimum() + (p - rand()) * (maximum() - minimum()) / bahn;
+    return std::clamp(runden(w), minimum(), maximum());
+}
+
+double Regler::entlang(const QPointF &p) const
+{
+    return orientation() == Qt::Vertical ? p.y() : p.x();
+}
+
+void Regler::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || maximum() == minimum()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The pixel under the mouse covers the interval [p, p + 1); its centre is p + 0.5.
+    const double p = std::floor(entlang(event->position()));
+    const int mitte = daumenMitte();
+    if (std::abs(p - mitte) <= DaumenLaenge / 2) {
+        m_zieht = true;
+        m_griffVersatz = p - mitte;
+        setSliderDown(true);
+        triggerAction(SliderMove);
+    } else {
+        triggerAction(p < mitte ? SliderPageStepSub : SliderPageStepAdd);
+    }
+}
+
+void Regler::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_zieht) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const double p = std::floor(entlang(event->position()));
+    setSliderPosition(wertAnStelle(p - m_griffVersatz));
+}
+
+void Regler::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_zieht || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_zieht = false;
+    setSliderDown(false);
+}
+
+void Regler::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QPalette &pal = palette();
+    p.fillRect(rect(), pal.window());
+
+    const bool senkrecht = orientation() == Qt::Vertical;
+    const int quer = senkrecht ? width() : height();
+    // Cross-axis layout: ticks along one or both long edges, the groove in the middle.
+    const bool nurLinks = m_striche == Striche::NurLinks;
+    const int rillenMitte = nurLinks ? quer / 2 + 2 : quer / 2;
+    const int bahnAnfang = runden(rand());
+    const int bahnEnde = runden(laenge() - rand());
+
+    auto rechteck = [&](int entlangVon, int entlangBis, int querVon, int querBis) {
+        return senkrecht ? QRect(QPoint(querVon, entlangVon), QPoint(querBis, entlangBis))
+                         : QRect(QPoint(entlangVon, querVon), QPoint(entlangBis, querBis));
+    };
+    auto linie = [&](int entlang, int querVon, int querBis) {
+        if (senkrecht)
+            p.drawLine(querVon, entlang, querBis, entlang);
+        else
+            p.drawLine(entlang, querVon, entlang, querBis);
+    };
+
+    // Groove, sunken.
+    const QRect rille = rechteck(bahnAnfang, bahnEnde, rillenMitte - RillenBreite / 2,
+                                 rillenMitte + RillenBreite / 2 - 1);
+    p.fillRect(rille, pal.base());
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(rille.topLeft(), senkrecht ? rille.bottomLeft() : rille.topRight());
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(senkrecht ? rille.topRight() : rille.bottomLeft(), rille.bottomRight());
+
+    // Ticks.
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    const int abstand = tickInterval() > 0 ? tickInterval() : pageStep();
+    const int halbDicke = 8; // half the thumb's cross size
+    for (int w = minimum(); abstand > 0; w += abstand) {
+        const int s = runden(stelle(std::min(w, maximum())));
+        linie(s, rillenMitte - halbDicke - 2 - StrichLaenge, rillenMitte - halbDicke - 3);
+        if (!nurLinks)
+            linie(s, rillenMitte + halbDicke + 3, rillenMitte + halbDicke + 2 + StrichLaenge);
+        if (w >= maximum())
+            break;
+    }
+
+    // Thumb: a raised block centred on its value's pixel.
+    const int mitte = daumenMitte();
+    const QRect daumen = rechteck(mitte - DaumenLaenge / 2, mitte + DaumenLaenge / 2,
+                                  rillenMitte - halbDicke, rillenMitte + halbDicke - 1);
+    p.fillRect(daumen, pal.button());
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(daumen.topLeft(), daumen.topRight());
+    p.drawLine(daumen.topLeft(), daumen.bottomLeft());
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawLine(daumen.bottomLeft(), daumen.bottomRight());
+    p.drawLine(daumen.topRight(), daumen.bottomRight());
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    if (senkrecht)
+        linie(mitte, daumen.left() + 3, daumen.right() - 3);
+    else
+        linie(mitte, daumen.top() + 3, daumen.bottom() - 3);
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect fokus;
+        fokus.initFrom(this);
+        fokus.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fokus, &p, this);
+    }
+}
+
+} // namespace oszi

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QSlider>
+
+#include <cstdint>
+
+namespace oszi {
+
+// The slider control of the front panel, drawn by the program itself so that the thumb
+// stands exactly where the panel needs it.
+//
+// Semantics the panel relies on, which plain QSlider does not give:
+// - geaendert() is raised for moves by the user only (drag, a click on the track, keys, the
+//   wheel); a value or maximum written by the program raises nothing.
+// - A value written above the current maximum is held and shown once the maximum is raised
+//   to cover it; wert() returns the value last written or set by the user.
+// - Min is at the left end (horizontal) or at the top end (vertical); the keys move the thumb
+//   the way they point.
+// Positions along the track are widget pixels; the thumb's centre for value v lies at
+// rand() + (v - min) * (length - 2 * rand()) / (max - min).
+class Regler : public QSlider
+{
+    Q_OBJECT
+
+public:
+    // How the track fills the slider's length.
+    enum class Spur {
+        Gestreckt,          // the whole length less a margin for the thumb
+        EinPixelProEinheit, // inset by half of (length - (max - min)) at each end: one pixel a unit
+    };
+    enum class Striche { BeideSeiten, NurLinks };
+
+    Regler(Qt::Orientation ausrichtung, QWidget *parent = nullptr);
+
+    std::int32_t wert() const { return m_wert; }
+    void setzeWert(std::int32_t wert);
+    std::int32_t max() const { return maximum(); }
+    void setzeMax(std::int32_t max);
+    // Window pixels, rounded half to even to whole pixels.
+    void setzeOben(float oben);
+    void setzeHoehe(float hoehe);
+
+    void setzeSpur(Spur spur);
+    void setzeStriche(Striche striche);
+
+    // Widget pixels along the track (y for vertical, x for horizontal).
+    double rand() const;
+    int daumenMitte() const;
+    std::int32_t wertAnStelle(double stelle) const;
+
+    static constexpr int DaumenLaenge = 11; // pixels along the track
+
+signals:
+    void geaendert(); // the user moved the thumb; read wert()
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void wertGeaendert(int wert);
+    double stelle(double wert) const;
+    double laenge() const;
+    double entlang(const QPointF &p) const;
+
+    std::int32_t m_wert = 0;
+    bool m_haelt = false;     // m_wert was written above the maximum and waits for it
+    bool m_schreibt = false;  // the program is writing: no notification
+    bool m_zieht = false;
+    double m_griffVersatz = 0;
+    Spur m_spur = Spur::Gestreckt;
+    Striche m_striche = Striche::BeideSeiten;
+};
+
+} // namespace oszi

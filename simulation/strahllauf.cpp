@@ -1,0 +1,48 @@
+#include "strahllauf.h"
+
+#include "runden.h"
+#include "verzoegerung.h"
+#include "wellen.h"
+
+namespace oszi {
+
+void Strahllauf(Strahl &s, Umgebung &u)
+{
+    // The start of the line drawn in the current step: the previous step's beam position.
+    double AltX = s.StrahlX;
+    float AltY = s.StrahlY;
+
+    while (!s.Angehalten) {
+        if (u.gewaehlt(Welle::Sinus))
+            s.StrahlY = SinusY(s.Zeit, s.Periode, u.amplitude());
+        if (u.gewaehlt(Welle::Rechteck))
+            s.StrahlY = RechteckY(s.Zeit, s.Periode, u.amplitude());
+        if (u.gewaehlt(Welle::Saegezahn))
+            s.StrahlY = SaegezahnY(s.Zeit, s.Periode, u.amplitude());
+
+        if (u.koordinatenAnzeigen()) {
+            if (runden(AltY) != runden(s.StrahlY))
+                u.yMarkeBewegen(MarkenSchiene, s.StrahlY + MarkenVersatz);
+            if (runden(AltX) != runden(s.StrahlX))
+                u.xMarkeBewegen(static_cast<float>(MarkenVersatz + s.StrahlX), MarkenSchiene);
+        }
+
+        u.linieZeichnen(static_cast<float>(AltX), AltY, static_cast<float>(s.StrahlX), s.StrahlY);
+        AltX = s.StrahlX;
+        AltY = s.StrahlY;
+
+        const double d = static_cast<double>(u.zeitablenkung()) * Vorschub;
+        s.StrahlX = s.StrahlX + d;
+        if (s.StrahlX > RechterRand) {
+            s.StrahlX = 0;
+            AltX = 0;
+            u.bildLoeschen();
+        }
+
+        Verzoegerung();
+        u.ereignissePumpen();
+        s.Zeit = s.Zeit + Zeitschritt;
+    }
+}
+
+} // namespace oszi

@@ -1,0 +1,43 @@
+#include "wellen.h"
+
+#include <cmath>
+
+namespace oszi {
+
+double ZeitInPeriode(double zeit, double periode)
+{
+    const double q = zeit / periode;
+    const double n = std::floor(q);
+    return zeit - periode * n;
+}
+
+float SinusY(double zeit, double periode, std::int32_t a)
+{
+    double w = zeit * 2.0;
+    w = w * Pi;
+    w = w / periode;
+    const double s = std::sin(w);
+    const double y = static_cast<double>(a) * s + 250.0;
+    return static_cast<float>(y);
+}
+
+float RechteckY(double zeit, double periode, std::int32_t a)
+{
+    const double r = ZeitInPeriode(zeit, periode);
+    const double h = periode / 2.0;
+    const std::int32_t y = r < h ? 250 + a : 250 - a;
+    return static_cast<float>(y);
+}
+
+float SaegezahnY(double zeit, double periode, std::int32_t a)
+{
+    const std::int32_t zweiA = 2 * a;
+    const double k = static_cast<double>(zweiA) / periode;
+    const double r = ZeitInPeriode(zeit, periode);
+    double v = k * r;
+    v = v - static_cast<double>(a);
+    const double y = 250.0 - v;
+    return static_cast<float>(y);
+}
+
+} // namespace oszi
