@@ -1,0 +1,248 @@
+// The form run time: building a window from a layout, Load, the markers, the screen's
+// drawing with its objects, and the re-entrant event pump.
+#include "bildschirm.h"
+#include "formular.h"
+#include "marke.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <array>
+
+using namespace oszi;
+
+namespace {
+
+const std::array<Element, 8> testLayout{{
+    {.name = "Bild", .art = Art::Bildschirm, .links = 10, .oben = 10, .breite = 504,
+     .hoehe = 504, .tab = 0, .bildschirm = {qRgb(0, 0, 0), qRgb(0, 255, 0), 2}},
+    {.name = "Waagrecht", .art = Art::Linie, .in = "Bild", .linie = QLine(0, 250, 500, 250),
+     .farbe = qRgb(128, 128, 128)},
+    {.name = "Knopf", .art = Art::Schaltflaeche, .links = 530, .oben = 10, .breite = 100,
+     .hoehe = 30, .text = "Drück", .tab = 1},
+    {.name = "optA", .art = Art::Option, .links = 530, .oben = 50, .breite = 80, .hoehe = 20,
+     .text = "A", .tab = 2, .gewaehlt = true},
+    {.name = "optB", .art = Art::Option, .links = 530, .oben = 75, .breite = 80, .hoehe = 20,
+     .text = "B", .tab = 3},
+    {.name = "Haken", .art = Art::Kontrollkaestchen, .links = 530, .oben = 100, .breite = 80,
+     .hoehe = 20, .text = "Häkchen", .tab = 4, .gewaehlt = true},
+    {.name = "Kreis", .art = Art::Figur, .links = 520, .oben = 262, .breite = 13, .hoehe = 11},
+    {.name = "Versteckt", .art = Art::Beschriftung, .links = 530, .oben = 130, .breite = 80,
+     .hoehe = 17, .text = "Ätsch", .sichtbar = false},
+}};
+
+class TestFormular : public Formular
+{
+public:
+    TestFormular()
+        : Formular(Fenster{"Test", 640, 530}, testLayout)
+    {
+        connect(element<QPushButton>("Knopf"), &QPushButton::clicked, this, [this] { ++klicks; });
+    }
+    int ladungen = 0;
+    int klicks = 0;
+    bool sichtbarBeimLaden = true;
+
+protected:
+    void laden() override
+    {
+        ++ladungen;
+        sichtbarBeimLaden = isVisible();
+    }
+};
+
+QRgb pixel(const QImage &bild, int x, int y)
+{
+    return bild.pixel(x, y) & 0xffffff;
+}
+
+constexpr QRgb Gruen = 0x00ff00, Grau = 0x808080, Schwarz = 0;
+
+} // namespace
+
+class TstLaufzeit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ladenEinmalVorDemZeigen()
+    {
+        TestFormular f;
+        QCOMPARE(f.ladungen, 0);
+        f.starten();
+        QCOMPARE(f.ladungen, 1);
+        QVERIFY(!f.sichtbarBeimLaden);
+        QVERIFY(f.isVisible());
+        f.starten();
+        QCOMPARE(f.ladungen, 1);
+        QCOMPARE(f.size(), QSize(640, 530));
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        QCOMPARE(f.element<QWidget>("Versteckt")->isHidden(), true);
+        QCOMPARE(f.element<QWidget>("Knopf")->geometry(), QRect(530, 10, 100, 30));
+        QVERIFY(f.element<QWidget>("Bild")->hasFocus() || QApplication::focusWidget() == nullptr
+                || f.focusWidget() == f.element<QWidget>("Bild"));
+    }
+
+    void figurRundetHalbeZurGeraden_data()
+    {
+        QTest::addColumn<float>("links");
+        QTest::addColumn<float>("oben");
+        QTest::addColumn<QPoint>("ort");
+        QTest::newRow("ganz") << 520.0f << 262.0f << QPoint(520, 262);
+        QTest::newRow("12.5 -> 12") << 12.5f << 520.0f << QPoint(12, 520);
+        QTest::newRow("13.5 -> 14") << 13.5f << 520.0f << QPoint(14, 520);
+        QTest::newRow("262.5 -> 262") << 520.0f << 262.5f << QPoint(520, 262);
+        QTest::newRow("263.5 -> 264") << 520.0f << 263.5f << QPoint(520, 264);
+        QTest::newRow("knapp") << 12.49f << 12.51f << QPoint(12, 13);
+    }
+    void figurRundetHalbeZurGeraden()
+    {
+        QFETCH(float, links);
+        QFETCH(float, oben);
+        QFETCH(QPoint, ort);
+        TestFormular f;
+        f.starten();
+        Marke *m = f.element<Marke>("Kreis");
+        m->bewegen(links, oben);
+        QCOMPARE(m->pos(), ort);
+        QCOMPARE(m->size(), QSize(13, 11));
+
+        // Set within a sweep: the place is known at once, the widget follows at the frame.
+        m->bewegen(0, 0);
+        m->vormerken(links, oben);
+        QCOMPARE(m->ort(), ort);
+        QCOMPARE(m->pos(), QPoint(0, 0));
+        f.nachziehen();
+        QCOMPARE(m->pos(), ort);
+    }
+
+    void figurIstGefuellterKreis()
+    {
+        TestFormular f;
+        f.starten();
+        Marke *m = f.element<Marke>("Kreis");
+        const QImage b = m->grab().toImage();
+        const QRgb rand = m->palette().color(QPalette::WindowText).rgb() & 0xffffff;
+        const QRgb hinten = f.palette().color(QPalette::Window).rgb() & 0xffffff;
+        QCOMPARE(pixel(b, 6, 5), Schwarz);      // filled
+        QCOMPARE(pixel(b, 1, 5), rand);         // outline, 11 pixels across ...
+        QCOMPARE(pixel(b, 11, 5), rand);
+        QCOMPARE(pixel(b, 6, 0), rand);
+        QCOMPARE(pixel(b, 6, 10), rand);
+        QCOMPARE(pixel(b, 0, 5), hinten);       // ... centred in the 13-pixel box
+        QCOMPARE(pixel(b, 12, 5), hinten);
+        QCOMPARE(pixel(b, 1, 0), hinten);       // round, not square
+    }
+
+    void zeichnenLoeschenObjekteBleiben()
+    {
+        TestFormular f;
+        f.starten();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        Bildschirm *b = f.element<Bildschirm>("Bild");
+        b->linie(10, 100, 400, 100);   // horizontal, 2 pixels wide
+        b->linie(300, 0, 300, 499);    // vertical, across the crosshair
+        const QImage &bild = b->bild();
+        QCOMPARE(bild.size(), QSize(500, 500));
+        QCOMPARE(pixel(bild, 200, 99), Gruen);
+        QCOMPARE(pixel(bild, 200, 100), Gruen);
+        QCOMPARE(pixel(bild, 200, 98), Schwarz);
+        QCOMPARE(pixel(bild, 200, 101), Schwarz);
+        QCOMPARE(pixel(bild, 300, 250), Gruen); // the drawing itself holds no crosshair
+
+        // On the screen the crosshair lies over the trace, inside the 2-pixel border.
+        f.nachziehen();
+        QImage schirm = b->grab().toImage();
+        QCOMPARE(pixel(schirm, 2 + 200, 2 + 100), Gruen);
+        QCOMPARE(pixel(schirm, 2 + 300, 2 + 250), Grau);
+        QCOMPARE(pixel(schirm, 2 + 100, 2 + 250), Grau);
+        QCOMPARE(pixel(schirm, 2 + 100, 2 + 251), Schwarz);
+        QVERIFY(pixel(schirm, 0, 200) != Schwarz); // the border
+
+        b->loeschen();
+        QCOMPARE(pixel(bild, 200, 100), Schwarz);
+        QCOMPARE(pixel(bild, 300, 250), Schwarz);
+        f.nachziehen();
+        schirm = b->grab().toImage();
+        QCOMPARE(pixel(schirm, 2 + 200, 2 + 100), Schwarz);
+        QCOMPARE(pixel(schirm, 2 + 300, 2 + 250), Grau);
+
+        // The drawing survives being hidden and shown again.
+        b->linie(0, 0, 499, 499);
+        f.hide();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        schirm = b->grab().toImage();
+        QCOMPARE(pixel(schirm, 2 + 50, 2 + 50), Gruen);
+    }
+
+    void pumpeLiefertAllesUndIstWiedereintrittsfest()
+    {
+        TestFormular f;
+        f.starten();
+        QStringList ablauf;
+        auto *knopf = f.element<QPushButton>("Knopf");
+        // A handler that pumps again from inside the pump (as the sweep does), and a posted
+        // event that only the inner pump can deliver.
+        connect(knopf, &QPushButton::clicked, &f, [&] {
+            ablauf << "aussen an";
+            QMetaObject::invokeMethod(&f, [&] { ablauf << "innen"; }, Qt::QueuedConnection);
+            f.pumpen();
+            ablauf << "aussen ab";
+        });
+        QMetaObject::invokeMethod(&f, [&] { knopf->click(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&f, [&] { ablauf << "danach"; }, Qt::QueuedConnection);
+        f.pumpen();
+        QCOMPARE(ablauf, (QStringList{"aussen an", "danach", "innen", "aussen ab"}));
+    }
+
+    void optionenSindEineGruppe()
+    {
+        TestFormular f;
+        f.starten();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *a = f.element<QRadioButton>("optA");
+        auto *b = f.element<QRadioButton>("optB");
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        QVERIFY(b->isChecked());
+        QVERIFY(!a->isChecked());
+        // The tab order stops once in the group, at the selected option.
+        f.element<QWidget>("Knopf")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.element<QWidget>("Haken"));
+    }
+
+    void kontrollkaestchenUndKnopfKlicken()
+    {
+        TestFormular f;
+        f.starten();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *k = f.element<QCheckBox>("Haken");
+        QSignalSpy klicks(k, &QCheckBox::clicked);
+        QTest::mouseClick(k, Qt::LeftButton);
+        QCOMPARE(klicks.size(), 1);
+        QVERIFY(!k->isChecked());
+        k->setFocus();
+        QTest::keyClick(k, Qt::Key_Space);
+        QCOMPARE(klicks.size(), 2);
+        QVERIFY(k->isChecked());
+
+        auto *knopf = f.element<QPushButton>("Knopf");
+        knopf->setFocus();
+        QTest::keyClick(knopf, Qt::Key_Space);
+        QTest::keyClick(knopf, Qt::Key_Return);
+        QTest::keyClick(knopf, Qt::Key_Enter);
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        QCOMPARE(f.klicks, 4);
+        knopf->setText("Stopp!"); // shown at once
+        QCOMPARE(knopf->text(), QStringLiteral("Stopp!"));
+    }
+};
+
+QTEST_MAIN(TstLaufzeit)
+#include "tst_laufzeit.moc"

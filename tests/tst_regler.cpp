@@ -1,0 +1,249 @@
+// The slider control: which inputs raise the value-change notification, the value held
+// above the maximum, and where the thumb stands.
+#include "regler.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+
+using namespace oszi;
+
+namespace {
+
+enum class Eingabe { Runter, Hoch, BildRunter, BildHoch, Pos1, Ende, Rechts, Links, RadHoch,
+                     RadRunter, KlickUnter, KlickUeber, Ziehen };
+
+// A window with one slider in the amplitude slider's place and settings.
+struct Fenster
+{
+    QWidget w;
+    Regler *r;
+    explicit Fenster(Qt::Orientation o = Qt::Vertical)
+    {
+        w.resize(700, 640);
+        r = new Regler(o, &w);
+        if (o == Qt::Vertical) {
+            r->setGeometry(535, 4, 32, 526);
+            r->setMinimum(0);
+            r->setzeMax(500);
+            r->setzeWert(250);
+            r->setPageStep(50);
+            r->setzeSpur(Regler::Spur::EinPixelProEinheit);
+            r->setzeStriche(Regler::Striche::NurLinks);
+        } else {
+            r->setGeometry(24, 536, 489, 41);
+            r->setMinimum(0);
+            r->setzeMax(1000);
+            r->setzeWert(10);
+            r->setPageStep(100);
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        r->setFocus();
+    }
+    // Widget pixel along the track for a window row (vertical) or column.
+    int entlang(int fensterPixel) const
+    {
+        return fensterPixel - (r->orientation() == Qt::Vertical ? r->y() : r->x());
+    }
+    QPoint punkt(int stelle) const
+    {
+        return r->orientation() == Qt::Vertical ? QPoint(r->width() / 2 + 2, stelle)
+                                                : QPoint(stelle, r->height() / 2);
+    }
+};
+
+void rad(Regler *r, int delta)
+{
+    const QPointF p(r->width() / 2.0, r->height() / 2.0);
+    QWheelEvent e(p, r->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r, &e);
+}
+
+bool eingeben(Fenster &f, Eingabe e)
+{
+    Regler *r = f.r;
+    const int mitte = r->daumenMitte();
+    switch (e) {
+    case Eingabe::Runter: QTest::keyClick(r, Qt::Key_Down); break;
+    case Eingabe::Hoch: QTest::keyClick(r, Qt::Key_Up); break;
+    case Eingabe::BildRunter: QTest::keyClick(r, Qt::Key_PageDown); break;
+    case Eingabe::BildHoch: QTest::keyClick(r, Qt::Key_PageUp); break;
+    case Eingabe::Pos1: QTest::keyClick(r, Qt::Key_Home); break;
+    case Eingabe::Ende: QTest::keyClick(r, Qt::Key_End); break;
+    case Eingabe::Rechts: QTest::keyClick(r, Qt::Key_Right); break;
+    case Eingabe::Links: QTest::keyClick(r, Qt::Key_Left); break;
+    case Eingabe::RadHoch: rad(r, 120); break;
+    case Eingabe::RadRunter: rad(r, -120); break;
+    case Eingabe::KlickUnter: QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte + 40)); break;
+    case Eingabe::KlickUeber: QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte - 40)); break;
+    case Eingabe::Ziehen:
+        QTest::mousePress(r, Qt::LeftButton, {}, f.punkt(mitte));
+        for (int d = 1; d <= 30; ++d)
+            QTest::mouseMove(r, f.punkt(mitte + d));
+        QTest::mouseRelease(r, Qt::LeftButton, {}, f.punkt(mitte + 30));
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Eingabe)
+Q_DECLARE_METATYPE(Qt::Orientation)
+
+class TstRegler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void benutzerEingabeMeldet_data()
+    {
+        QTest::addColumn<Qt::Orientation>("richtung");
+        QTest::addColumn<Eingabe>("eingabe");
+        QTest::addColumn<int>("wert");
+        QTest::addColumn<int>("mindestMeldungen");
+        const auto V = Qt::Vertical, H = Qt::Horizontal;
+        // Vertical, minimum at the top: Down and Page Down move the thumb down, to larger values.
+        QTest::newRow("senkrecht Pfeil runter") << V << Eingabe::Runter << 251 << 1;
+        QTest::newRow("senkrecht Pfeil hoch") << V << Eingabe::Hoch << 249 << 1;
+        QTest::newRow("senkrecht Bild runter") << V << Eingabe::BildRunter << 300 << 1;
+        QTest::newRow("senkrecht Bild hoch") << V << Eingabe::BildHoch << 200 << 1;
+        QTest::newRow("senkrecht Pos1") << V << Eingabe::Pos1 << 0 << 1;
+        QTest::newRow("senkrecht Ende") << V << Eingabe::Ende << 500 << 1;
+        QTest::newRow("senkrecht Rad hoch: Daumen hoch") << V << Eingabe::RadHoch << 247 << 1;
+        QTest::newRow("senkrecht Rad runter") << V << Eingabe::RadRunter << 253 << 1;
+        QTest::newRow("senkrecht Klick unter dem Daumen") << V << Eingabe::KlickUnter << 300 << 1;
+        QTest::newRow("senkrecht Klick ueber dem Daumen") << V << Eingabe::KlickUeber << 200 << 1;
+        QTest::newRow("senkrecht ziehen: laufend") << V << Eingabe::Ziehen << 280 << 30;
+        QTest::newRow("waagrecht Pfeil rechts") << H << Eingabe::Rechts << 11 << 1;
+        QTest::newRow("waagrecht Pfeil links") << H << Eingabe::Links << 9 << 1;
+        QTest::newRow("waagrecht Ende") << H << Eingabe::Ende << 1000 << 1;
+        QTest::newRow("waagrecht Klick rechts") << H << Eingabe::KlickUnter << 110 << 1;
+    }
+    void benutzerEingabeMeldet()
+    {
+        QFETCH(Qt::Orientation, richtung);
+        QFETCH(Eingabe, eingabe);
+        QFETCH(int, wert);
+        QFETCH(int, mindestMeldungen);
+        Fenster f(richtung);
+        QSignalSpy meldungen(f.r, &Regler::geaendert);
+        eingeben(f, eingabe);
+        QCOMPARE(f.r->wert(), wert);
+        QVERIFY2(meldungen.size() >= mindestMeldungen, qPrintable(QString::number(meldungen.size())));
+    }
+
+    void programmSchreibtStill()
+    {
+        Fenster f;
+        QSignalSpy meldungen(f.r, &Regler::geaendert);
+        f.r->setzeWert(100);
+        f.r->setzeMax(250);
+        f.r->setzeWert(300);
+        f.r->setzeMax(500);
+        f.r->setzeMax(50); // a lowered maximum takes the thumb with it, silently
+        QCOMPARE(meldungen.size(), 0);
+        QCOMPARE(f.r->wert(), 50);
+    }
+
+    void gesperrtIgnoriertEingaben_data()
+    {
+        QTest::addColumn<Eingabe>("eingabe");
+        for (Eingabe e : {Eingabe::Runter, Eingabe::BildHoch, Eingabe::Ende, Eingabe::RadHoch,
+                          Eingabe::KlickUnter, Eingabe::Ziehen})
+            QTest::addRow("%d", int(e)) << e;
+    }
+    void gesperrtIgnoriertEingaben()
+    {
+        QFETCH(Eingabe, eingabe);
+        Fenster f;
+        f.r->setEnabled(false);
+        QSignalSpy meldungen(f.r, &Regler::geaendert);
+        eingeben(f, eingabe);
+        QCOMPARE(meldungen.size(), 0);
+        QCOMPARE(f.r->wert(), 250);
+    }
+
+    void wertUeberMaxWirdGehalten()
+    {
+        Fenster f;
+        f.r->setzeMax(250);
+        f.r->setzeWert(400); // above the maximum: held, the thumb waits at the end
+        QCOMPARE(f.r->wert(), 400);
+        QCOMPARE(f.r->value(), 250);
+        f.r->setzeMax(300);
+        QCOMPARE(f.r->wert(), 400);
+        f.r->setzeMax(500); // the maximum follows: shown
+        QCOMPARE(f.r->wert(), 400);
+        QCOMPARE(f.r->value(), 400);
+        QCOMPARE(f.r->daumenMitte(), 13 + 400);
+        // A user move replaces it as usual.
+        QTest::keyClick(f.r, Qt::Key_Up);
+        QCOMPARE(f.r->wert(), 399);
+    }
+
+    // The amplitude slider's thumb stands level with the screen row its value addresses:
+    // window row 17 + value (top 4, height 526, 0 ... 500) or 267 + value (top 255, height 274,
+    // 0 ... 250). Checked on the painted thumb: its centre line is drawn in the text colour.
+    void daumenAufDerZeileSeinesWerts_data()
+    {
+        QTest::addColumn<int>("oben");
+        QTest::addColumn<int>("hoehe");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("wert");
+        QTest::addColumn<int>("zeile");
+        for (int w : {0, 1, 100, 250, 333, 499, 500})
+            QTest::addRow("manuell %d", w) << 4 << 526 << 500 << w << 17 + w;
+        for (int w : {0, 1, 125, 249, 250})
+            QTest::addRow("Welle %d", w) << 255 << 274 << 250 << w << 267 + w;
+    }
+    void daumenAufDerZeileSeinesWerts()
+    {
+        QFETCH(int, oben);
+        QFETCH(int, hoehe);
+        QFETCH(int, max);
+        QFETCH(int, wert);
+        QFETCH(int, zeile);
+        Fenster f;
+        f.r->setzeWert(wert);
+        f.r->setzeOben(float(oben));
+        f.r->setzeHoehe(float(hoehe));
+        f.r->setzeMax(max);
+        QCOMPARE(f.r->geometry(), QRect(535, oben, 32, hoehe));
+        QCOMPARE(f.r->y() + f.r->daumenMitte(), zeile);
+
+        const QImage bild = f.r->grab().toImage();
+        const QRgb strich = f.r->palette().color(QPalette::ButtonText).rgb();
+        const int x = f.r->width() / 2 + 2;
+        QCOMPARE(bild.pixel(x, zeile - oben) & 0xffffff, strich & 0xffffff);
+        QVERIFY((bild.pixel(x, zeile - oben - 3) & 0xffffff) != (strich & 0xffffff));
+        QVERIFY((bild.pixel(x, zeile - oben + 3) & 0xffffff) != (strich & 0xffffff));
+
+        // Dragging the thumb to a window row sets the value that row stands for.
+        const int ziel = oben + (max == 500 ? 13 + 77 : 12 + 77);
+        QSignalSpy meldungen(f.r, &Regler::geaendert);
+        QTest::mousePress(f.r, Qt::LeftButton, {}, f.punkt(f.r->daumenMitte()));
+        QTest::mouseMove(f.r, f.punkt(f.entlang(ziel)));
+        QTest::mouseRelease(f.r, Qt::LeftButton, {}, f.punkt(f.entlang(ziel)));
+        QCOMPARE(f.r->wert(), 77);
+        QCOMPARE(f.r->y() + f.r->daumenMitte(), ziel);
+        QCOMPARE(meldungen.size(), 1); // one move of the mouse, one new value
+    }
+
+    void obenUndHoeheRundenHalbeZurGeraden()
+    {
+        Fenster f;
+        f.r->setzeOben(4.5f);
+        f.r->setzeHoehe(273.5f);
+        QCOMPARE(f.r->y(), 4);
+        QCOMPARE(f.r->height(), 274);
+        f.r->setzeOben(5.5f);
+        QCOMPARE(f.r->y(), 6);
+    }
+};
+
+QTEST_MAIN(TstRegler)
+#include "tst_regler.moc"
