@@ -1,0 +1,325 @@
+// The front panel as built: every control against the layout, the screen's pixels, the
+// tab order with real keys, the icon and the names a screen reader hears.
+#include "bildschirm.h"
+#include "form1.h"
+#include "marke.h"
+#include "regler.h"
+#include "symbol.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+
+#include <set>
+
+using namespace oszi;
+
+namespace {
+
+QString text(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    return {};
+}
+
+// The width that the style gives a control's text.
+int textPlatz(QWidget *w)
+{
+    if (auto *k = qobject_cast<QCheckBox *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(k);
+        o.text = k->text();
+        return k->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, k).width();
+    }
+    if (auto *r = qobject_cast<QRadioButton *>(w)) {
+        QStyleOptionButton o;
+        o.initFrom(r);
+        o.text = r->text();
+        return r->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, r).width();
+    }
+    if (auto *g = qobject_cast<QGroupBox *>(w)) {
+        QStyleOptionGroupBox o;
+        o.initFrom(g);
+        o.text = g->title();
+        o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect titel = g->style()->subControlRect(QStyle::CC_GroupBox, &o,
+                                                       QStyle::SC_GroupBoxLabel, g);
+        return std::min(titel.right(), g->width() - 1) - std::max(titel.left(), 0) + 1;
+    }
+    if (auto *b = qobject_cast<QPushButton *>(w))
+        return b->width() - 8;
+    return w->contentsRect().width();
+}
+
+QRgb pixel(const QImage &bild, int x, int y)
+{
+    return bild.pixel(x, y) & 0xffffff;
+}
+
+} // namespace
+
+class TstForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        f = new Form1;
+        f->starten();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+    }
+    void cleanup() { delete f; }
+
+    void fenster()
+    {
+        QCOMPARE(f->windowTitle(), QStringLiteral("Oszilloskop"));
+        QCOMPARE(f->size(), QSize(700, 639));
+        QCOMPARE(f->minimumSize(), QSize(700, 639));
+        QCOMPARE(f->maximumSize(), QSize(700, 639));
+        QVERIFY(!(f->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(f->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(f->windowFlags() & Qt::WindowCloseButtonHint);
+        QCOMPARE(f->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 21);
+    }
+
+    void steuerelemente_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("ort");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sichtbar");
+        QTest::addColumn<int>("ausrichtung"); // labels: Qt::Alignment's horizontal part; else 0
+        auto zeile = [](const char *n, QRect r, const char *t, bool s = true, int a = 0) {
+            QTest::newRow(n) << QString(n) << r << QString::fromUtf8(t) << s << a;
+        };
+        zeile("chkKoordAnzeigen", {32, 600, 137, 25}, "Koordinaten anzeigen");
+        zeile("sldZeitablenkung", {24, 536, 489, 41}, "");
+        zeile("optSaegezahn", {584, 120, 81, 19}, "Sägezahn");
+        zeile("optRechteck", {584, 88, 81, 27}, "Rechteck");
+        zeile("optManuell", {584, 40, 81, 21}, "manuell");
+        zeile("optSinus", {584, 64, 80, 23}, "Sinus");
+        zeile("sldFrequenz", {608, 168, 42, 359}, "");
+        zeile("sldAmplitude", {535, 4, 32, 526}, "");
+        zeile("cmdStartStop", {536, 568, 147, 37}, "Start");
+        zeile("Picture1", {17, 15, 504, 504}, "");
+        zeile("Frame1", {576, 16, 105, 129}, "Vertikalablenkung");
+        zeile("Label6", {488, 576, 25, 17}, "Max", true, Qt::AlignLeft);
+        zeile("Label1", {24, 576, 25, 17}, "Aus", true, Qt::AlignLeft);
+        zeile("lblAuslenkung", {520, 536, 65, 17}, "Auslenkung", true, Qt::AlignHCenter);
+        zeile("Label5", {224, 584, 89, 17}, "Zeitablenkung", true, Qt::AlignHCenter);
+        zeile("Label4", {656, 176, 25, 17}, "Max", true, Qt::AlignLeft);
+        zeile("Label3", {656, 504, 33, 17}, "Min", true, Qt::AlignLeft);
+        zeile("Label2", {601, 536, 57, 17}, "Frequenz", true, Qt::AlignHCenter);
+        zeile("lblAmplitude", {523, 536, 57, 17}, "Amplitude", false, Qt::AlignHCenter);
+        zeile("Shape2", {12, 520, 13, 11}, "");
+        zeile("Shape1", {520, 262, 13, 11}, "");
+    }
+    void steuerelemente()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, ort);
+        QFETCH(QString, text);
+        QFETCH(bool, sichtbar);
+        QFETCH(int, ausrichtung);
+        QWidget *w = f->element<QWidget>(name.toLatin1().constData());
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), ort);
+        QCOMPARE(::text(w), text);
+        QCOMPARE(w->isVisible(), sichtbar);
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->font().family() == QApplication::font().family());
+        if (auto *l = qobject_cast<QLabel *>(w))
+            QCOMPARE(int(l->alignment() & Qt::AlignHorizontal_Mask), ausrichtung);
+        // Every text is readable: it fits its box at the interface font.
+        if (!text.isEmpty()) {
+            const int noetig = w->fontMetrics().horizontalAdvance(text);
+            const int platz = textPlatz(w);
+            QVERIFY2(noetig <= platz, qPrintable(QString("%1 > %2").arg(noetig).arg(platz)));
+        }
+    }
+
+    void anfangszustand()
+    {
+        QVERIFY(f->element<QRadioButton>("optManuell")->isChecked());
+        for (const char *o : {"optSinus", "optRechteck", "optSaegezahn"})
+            QVERIFY(!f->element<QRadioButton>(o)->isChecked());
+        QVERIFY(f->element<QCheckBox>("chkKoordAnzeigen")->isChecked());
+        QCOMPARE(f->element<Marke>("Shape1")->pos(), QPoint(520, 262));
+        QCOMPARE(f->element<Marke>("Shape2")->pos(), QPoint(12, 520));
+        const Strahl &s = f->strahl();
+        QVERIFY(s.Angehalten);
+        QCOMPARE(s.StrahlX, 0.0);
+        QCOMPARE(s.StrahlY, 250.0f);
+        QCOMPARE(s.Zeit, 0.0);
+        QCOMPARE(s.Periode, 10.0);
+        // The frame lies behind the options.
+        auto *rahmen = f->element<QWidget>("Frame1");
+        QVERIFY(rahmen->findChildren<QWidget *>().isEmpty());
+        const QObjectList kinder = f->children();
+        QVERIFY(kinder.indexOf(rahmen) < kinder.indexOf(f->element<QWidget>("optManuell")));
+        QCOMPARE(f->childAt(590, 50), f->element<QWidget>("optManuell"));
+    }
+
+    void regler_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ausrichtung");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("wert");
+        QTest::addColumn<int>("pfeil");
+        QTest::addColumn<int>("seite");
+        QTest::addColumn<int>("striche");
+        QTest::addColumn<int>("abstand");
+        QTest::newRow("Zeitablenkung") << "sldZeitablenkung" << int(Qt::Horizontal) << 0 << 1000
+                                       << 10 << 1 << 100 << int(QSlider::TicksBothSides) << 100;
+        QTest::newRow("Frequenz") << "sldFrequenz" << int(Qt::Vertical) << 1 << 100 << 100 << 1
+                                  << 10 << int(QSlider::TicksBothSides) << 10;
+        QTest::newRow("Amplitude") << "sldAmplitude" << int(Qt::Vertical) << 0 << 500 << 250 << 1
+                                   << 50 << int(QSlider::TicksLeft) << 50;
+    }
+    void regler()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, ausrichtung);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, wert);
+        QFETCH(int, pfeil);
+        QFETCH(int, seite);
+        QFETCH(int, striche);
+        QFETCH(int, abstand);
+        auto *r = f->element<Regler>(name.toLatin1().constData());
+        QCOMPARE(int(r->orientation()), ausrichtung);
+        QCOMPARE(r->minimum(), min);
+        QCOMPARE(r->max(), max);
+        QCOMPARE(r->wert(), wert);
+        QCOMPARE(r->singleStep(), pfeil);
+        QCOMPARE(r->pageStep(), seite);
+        QCOMPARE(int(r->tickPosition()), striche);
+        QCOMPARE(r->tickInterval(), abstand);
+    }
+
+    void reglerDaumen()
+    {
+        // The amplitude slider's thumb beside the screen row of its value (250: the centre
+        // row, window 267); the frequency slider's at its bottom end, next to "Min".
+        auto *a = f->element<Regler>("sldAmplitude");
+        QCOMPARE(a->y() + a->daumenMitte(), 267);
+        auto *fr = f->element<Regler>("sldFrequenz");
+        const int mitte = fr->y() + fr->daumenMitte();
+        QVERIFY(mitte > 500 && mitte < 527);
+        const QRect min = f->element<QWidget>("Label3")->geometry();
+        QVERIFY(std::abs(mitte - min.center().y()) <= 10);
+    }
+
+    void bildschirmPixel()
+    {
+        const QImage b = f->grab().toImage();
+        QCOMPARE(b.size(), QSize(700, 639));
+        // The drawing area, black, at window x 19 ... 518 and y 17 ... 516, inside a border.
+        for (QPoint p : {QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516),
+                         QPoint(100, 100), QPoint(268, 266), QPoint(270, 268)})
+            QCOMPARE(pixel(b, p.x(), p.y()), QRgb(0));
+        for (QPoint p : {QPoint(18, 100), QPoint(17, 100), QPoint(519, 100), QPoint(100, 16),
+                         QPoint(100, 517), QPoint(100, 518)})
+            QVERIFY2(pixel(b, p.x(), p.y()) != 0, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        // The crosshair crosses at window point (269, 267) and spans the drawing area.
+        const QRgb grau = 0x808080;
+        for (QPoint p : {QPoint(269, 267), QPoint(269, 17), QPoint(269, 516), QPoint(19, 267),
+                         QPoint(518, 267)})
+            QCOMPARE(pixel(b, p.x(), p.y()), grau);
+        // The markers' circles, centred in their boxes at (520, 262) and (12, 520).
+        QCOMPARE(pixel(b, 526, 267), QRgb(0));
+        QCOMPARE(pixel(b, 18, 525), QRgb(0));
+        const QRgb hinten = f->palette().color(QPalette::Window).rgb() & 0xffffff;
+        QCOMPARE(pixel(b, 521, 262), hinten); // round: the box's corners stay empty
+        QCOMPARE(pixel(b, 13, 520), hinten);
+    }
+
+    void tabFolgeMitEchtenTasten()
+    {
+        auto folge = [this](int n) {
+            QStringList namen;
+            for (int i = 0; i < n; ++i) {
+                QWidget *w = QApplication::focusWidget();
+                namen << (w ? w->objectName() : QString("-"));
+                QTest::keyClick(w, Qt::Key_Tab);
+            }
+            return namen;
+        };
+        QCOMPARE(QApplication::focusWidget(), f->element<QWidget>("Picture1"));
+        QCOMPARE(folge(8), (QStringList{"Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz",
+                                        "optManuell", "sldZeitablenkung", "chkKoordAnzeigen",
+                                        "Picture1"}));
+        // With a wave selected the group's stop is that option; back in manual mode the
+        // frequency slider is disabled and skipped.
+        auto *sinus = f->element<QRadioButton>("optSinus");
+        QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
+        f->element<QWidget>("Picture1")->setFocus();
+        QCOMPARE(folge(6), (QStringList{"Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz",
+                                        "optSinus", "sldZeitablenkung"}));
+        auto *manuell = f->element<QRadioButton>("optManuell");
+        QTest::mouseClick(manuell, Qt::LeftButton, {}, QPoint(8, manuell->height() / 2));
+        f->element<QWidget>("Picture1")->setFocus();
+        QCOMPARE(folge(5), (QStringList{"Picture1", "cmdStartStop", "sldAmplitude", "optManuell",
+                                        "sldZeitablenkung"}));
+        // Shift+Tab goes back the same way.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("sldZeitablenkung"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("optManuell"));
+    }
+
+    void zugaenglicheNamen()
+    {
+        auto name = [this](const char *n) { return f->element<QWidget>(n)->accessibleName(); };
+        QCOMPARE(name("sldZeitablenkung"), QStringLiteral("Zeitablenkung"));
+        QCOMPARE(name("sldFrequenz"), QStringLiteral("Frequenz"));
+        QCOMPARE(name("sldAmplitude"), QStringLiteral("Auslenkung"));
+        QCOMPARE(name("Picture1"), QStringLiteral("Bildschirm"));
+        QCOMPARE(name("Shape2"), QStringLiteral("x-Koordinate"));
+        QCOMPARE(name("Shape1"), QStringLiteral("y-Koordinate"));
+        auto *sinus = f->element<QRadioButton>("optSinus");
+        QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
+        QCOMPARE(name("sldAmplitude"), QStringLiteral("Amplitude"));
+    }
+
+    void symbol()
+    {
+        const std::vector<QImage> bilder = Form1SymbolBilder();
+        QCOMPARE(bilder.size(), size_t(3));
+        const QSize groessen[] = {{32, 32}, {32, 32}, {16, 16}};
+        const int farben[] = {2, 16, 16};
+        for (size_t i = 0; i < 3; ++i) {
+            QCOMPARE(bilder[i].size(), groessen[i]);
+            QCOMPARE(bilder[i].colorCount(), farben[i]);
+            std::set<int> benutzt;
+            for (int y = 0; y < bilder[i].height(); ++y)
+                for (int x = 0; x < bilder[i].width(); ++x)
+                    benutzt.insert(bilder[i].pixelIndex(x, y));
+            QVERIFY(benutzt.size() >= 2); // a picture, not a blank
+        }
+        QVERIFY(!f->windowIcon().isNull());
+        QVERIFY(f->windowIcon().availableSizes().contains(QSize(16, 16)));
+        QVERIFY(f->windowIcon().availableSizes().contains(QSize(32, 32)));
+    }
+
+private:
+    Form1 *f = nullptr;
+};
+
+QTEST_MAIN(TstForm1)
+#include "tst_form1.moc"
