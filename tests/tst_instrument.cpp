@@ -1,0 +1,468 @@
+// The instrument at work: the real window, driven by real input events. A click posted to
+// the event queue arrives in the next pump of the running sweep, so every case here runs
+// step by step inside the sweep, as a user's clicks do.
+#include "bildschirm.h"
+#include "form1.h"
+#include "marke.h"
+#include "regler.h"
+#include "wellen.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <bit>
+#include <functional>
+
+using namespace oszi;
+
+namespace {
+
+double zeitNach(int schritte, double zeit = 0)
+{
+    for (int i = 0; i < schritte; ++i)
+        zeit = zeit + 0.001;
+    return zeit;
+}
+
+QPoint klickPunkt(QWidget *w)
+{
+    if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
+        return QPoint(8, w->height() / 2); // on the indicator
+    return w->rect().center();
+}
+
+// A mouse click as the window system delivers it: queued, handled by the next pump.
+void klickPosten(QWidget *w)
+{
+    const QPointF p = klickPunkt(w);
+    const QPointF g = w->mapToGlobal(p);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
+void tastePosten(QWidget *w, Qt::Key taste)
+{
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, taste, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, taste, Qt::NoModifier));
+}
+
+int gruenePixel(const QImage &bild)
+{
+    int n = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            n += (bild.pixel(x, y) & 0xffffff) == 0x00ff00;
+    return n;
+}
+
+bool gruen(const QImage &bild, int x, int y)
+{
+    return (bild.pixel(x, y) & 0xffffff) == 0x00ff00;
+}
+
+// The front panel under test.
+struct Pult
+{
+    Form1 f;
+    int pumpen = 0; // pumps of all sweeps since the fixture was made
+
+    Pult()
+    {
+        f.starten();
+        if (!QTest::qWaitForWindowExposed(&f))
+            qFatal("window not exposed");
+    }
+    ~Pult() { f.setzeSchrittHaken({}); }
+
+    template<class T = QWidget>
+    T *e(const char *name) { return f.element<T>(name); }
+    Strahl &s() { return f.strahl(); }
+    QPushButton *knopf() { return e<QPushButton>("cmdStartStop"); }
+
+    // Clicks Start for real and runs the sweep for n steps: proSchritt(k) runs at the start
+    // of the k-th pump, before the events are delivered; the stop click is posted in the
+    // n-th. Returns when the click handler has returned.
+    void lauf(int n, std::function<void(int)> proSchritt = {})
+    {
+        const int start = pumpen;
+        f.setzeSchrittHaken([this, n, start, proSchritt] {
+            ++pumpen;
+            const int k = pumpen - start;
+            if (proSchritt)
+                proSchritt(k);
+            if (k == n)
+                klickPosten(knopf());
+        });
+        QTest::mouseClick(knopf(), Qt::LeftButton);
+        f.setzeSchrittHaken({});
+    }
+
+    void waehlen(const char *option)
+    {
+        QWidget *o = e(option);
+        QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
+        QVERIFY(e<QRadioButton>(option)->isChecked());
+    }
+};
+
+} // namespace
+
+class TstInstrument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startStoppUndNeustart()
+    {
+        Pult p;
+        QCOMPARE(p.knopf()->text(), QStringLiteral("Start"));
+        QString waehrend;
+        p.lauf(7, [&](int k) {
+            if (k == 3)
+                waehrend = p.knopf()->text();
+        });
+        QCOMPARE(waehrend, QStringLiteral("Stopp!"));
+        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
+        QVERIFY(p.s().Angehalten);
+        QCOMPARE(p.f.tiefe(), 0);
+        // The step whose pump handled the stop still advanced the time.
+        QCOMPARE(p.s().Zeit, zeitNach(7));
+        QCOMPARE(p.s().StrahlX, 7 * (10 * 0.001));
+
+        // The trace stays, on the backing image and in the window.
+        const QImage &bild = p.e<Bildschirm>("Picture1")->bild();
+        QVERIFY(gruen(bild, 0, 249));
+        QVERIFY(gruen(p.f.grab().toImage(), 19, 266));
+
+        // A restart continues without clearing.
+        p.lauf(3);
+        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
+        QCOMPARE(p.s().Zeit, zeitNach(10));
+        QVERIFY(gruen(bild, 0, 249));
+    }
+
+    void umlaufUndLoeschen()
+    {
+        Pult p;
+        p.e<Regler>("sldZeitablenkung")->setzeWert(1000); // one pixel a step
+        p.lauf(500);
+        QCOMPARE(p.s().StrahlX, 500.0); // exactly at the edge: no wrap yet
+        const QImage &bild = p.e<Bildschirm>("Picture1")->bild();
+        QVERIFY(gruen(bild, 498, 249));
+        p.lauf(1); // draws 499 -> 500, advances to 501, clears in the same step
+        QCOMPARE(p.s().StrahlX, 0.0);
+        QCOMPARE(gruenePixel(bild), 0);
+        // The crosshair is no drawing: it is still on the screen.
+        const QImage fenster = p.f.grab().toImage();
+        QCOMPARE(fenster.pixel(269, 100) & 0xffffff, QRgb(0x808080));
+        p.lauf(2);
+        QVERIFY(gruen(bild, 0, 249));
+        QCOMPARE(p.s().StrahlX, 2.0);
+    }
+
+    void markenFolgenDemStrahl()
+    {
+        Pult p;
+        p.e<Regler>("sldZeitablenkung")->setzeWert(500); // half a pixel a step
+        p.lauf(12);
+        // The last move came in step 12, to 12 + 5.5, rounded to even: 18. At the stop the
+        // widget stands there.
+        QCOMPARE(p.e<Marke>("Shape2")->pos(), QPoint(18, 520));
+        QCOMPARE(p.e<Marke>("Shape1")->pos(), QPoint(520, 262)); // manual, y unchanged
+
+        p.waehlen("optSinus");
+        p.e<Regler>("sldAmplitude")->setzeWert(200);
+        p.lauf(1800);
+        const float y = p.s().StrahlY;
+        QVERIFY(std::abs(p.e<Marke>("Shape1")->pos().y() - (y + 12)) <= 1.0f);
+
+        // Unticked while the sweep runs: both hide at once, nothing moves, the sweep goes on.
+        auto *haken = p.e<QCheckBox>("chkKoordAnzeigen");
+        QPoint x1, y1;
+        bool versteckt = false;
+        p.lauf(600, [&](int k) {
+            if (k == 5)
+                klickPosten(haken);
+            if (k == 6) {
+                versteckt = p.e<Marke>("Shape1")->isHidden() && p.e<Marke>("Shape2")->isHidden();
+                x1 = p.e<Marke>("Shape2")->ort();
+                y1 = p.e<Marke>("Shape1")->ort();
+            }
+        });
+        QVERIFY(versteckt);
+        QVERIFY(!haken->isChecked());
+        QCOMPARE(p.e<Marke>("Shape2")->ort(), x1);
+        QCOMPARE(p.e<Marke>("Shape1")->ort(), y1);
+        QTest::mouseClick(haken, Qt::LeftButton, {}, klickPunkt(haken));
+        QVERIFY(p.e<Marke>("Shape1")->isVisible() && p.e<Marke>("Shape2")->isVisible());
+    }
+
+    void amplitudenRegler()
+    {
+        Pult p;
+        auto *a = p.e<Regler>("sldAmplitude");
+        auto *shape1 = p.e<Marke>("Shape1");
+        a->setFocus();
+        // Manual mode, stopped: the beam and the y marker follow at once, hidden or not.
+        QTest::keyClick(a, Qt::Key_Down);
+        QCOMPARE(p.s().StrahlY, 251.0f);
+        QCOMPARE(shape1->pos(), QPoint(520, 263));
+        QTest::mouseClick(p.e("chkKoordAnzeigen"), Qt::LeftButton, {},
+                          klickPunkt(p.e("chkKoordAnzeigen")));
+        QVERIFY(shape1->isHidden());
+        QTest::keyClick(a, Qt::Key_End);
+        QCOMPARE(p.s().StrahlY, 500.0f);
+        QCOMPARE(shape1->pos(), QPoint(520, 512));
+        QTest::mouseClick(p.e("chkKoordAnzeigen"), Qt::LeftButton, {},
+                          klickPunkt(p.e("chkKoordAnzeigen")));
+
+        // While running: only StrahlY at once; the next step draws to it, the marker follows.
+        QTest::keyClick(a, Qt::Key_Home);
+        QCOMPARE(p.s().StrahlY, 0.0f);
+        float yNachTaste = -1;
+        p.lauf(6, [&](int k) {
+            if (k == 3)
+                tastePosten(a, Qt::Key_PageDown);
+            if (k == 4) {
+                yNachTaste = p.s().StrahlY;
+                QCOMPARE(shape1->ort(), QPoint(520, 62)); // moved by step 4, from the new y
+            }
+        });
+        QCOMPARE(yNachTaste, 50.0f);
+        QCOMPARE(shape1->pos(), QPoint(520, 62));
+
+        // A wave, stopped: the value is the amplitude; StrahlY holds it, the marker stays.
+        p.waehlen("optSinus");
+        a->setFocus();
+        const QPoint vorher = shape1->pos();
+        QTest::keyClick(a, Qt::Key_Down);
+        QCOMPARE(p.s().StrahlY, float(a->wert()));
+        QCOMPARE(shape1->pos(), vorher);
+    }
+
+    void frequenzRegler_data()
+    {
+        QTest::addColumn<double>("zeit");
+        QTest::addColumn<int>("von");   // value the slider is set to beforehand (silently)
+        QTest::addColumn<Qt::Key>("taste");
+        QTest::addColumn<int>("neu");
+        QTest::addColumn<double>("zeitDanach");
+        QTest::newRow("100 -> 50 halbiert Zeit") << 3.7 << 51 << Qt::Key_Up << 50 << 3.7 * (5.0 / 10.0);
+        QTest::newRow("Zeit 0 bleibt 0") << 0.0 << 51 << Qt::Key_Up << 50 << 0.0;
+        QTest::newRow("v=3: p = 3 x 0.1") << 1.5 << 4 << Qt::Key_Up << 3 << 1.5 * ((3 * 0.1) / 10.0);
+        QTest::newRow("kuerzeste Periode") << 2.0 << 2 << Qt::Key_Home << 1 << 2.0 * (0.1 / 10.0);
+    }
+    void frequenzRegler()
+    {
+        QFETCH(double, zeit);
+        QFETCH(int, von);
+        QFETCH(Qt::Key, taste);
+        QFETCH(int, neu);
+        QFETCH(double, zeitDanach);
+        Pult p;
+        auto *fr = p.e<Regler>("sldFrequenz");
+        p.s().Zeit = zeit;
+        fr->setzeWert(von); // a program write: Periode stays 10
+        QCOMPARE(p.s().Periode, 10.0);
+        fr->setFocus();
+        QTest::keyClick(fr, taste);
+        QCOMPARE(fr->wert(), neu);
+        QCOMPARE(std::bit_cast<quint64>(p.s().Periode), std::bit_cast<quint64>(neu * 0.1));
+        QCOMPARE(std::bit_cast<quint64>(p.s().Zeit), std::bit_cast<quint64>(zeitDanach));
+    }
+
+    void betriebsartWechseln_data()
+    {
+        QTest::addColumn<QString>("vorher");
+        QTest::addColumn<float>("strahlY");
+        QTest::addColumn<QString>("nachher");
+        QTest::addColumn<int>("wert");
+        QTest::newRow("manuell -> Sinus, y 100") << "optManuell" << 100.0f << "optSinus" << 150;
+        QTest::newRow("manuell -> Rechteck, y 250") << "optManuell" << 250.0f << "optRechteck" << 0;
+        QTest::newRow("manuell -> Saegezahn, y 480") << "optManuell" << 480.0f << "optSaegezahn" << 230;
+        QTest::newRow("manuell -> Welle, 250.5 -> 0") << "optManuell" << 250.5f << "optSinus" << 0;
+        QTest::newRow("manuell -> Welle, 251.5 -> 2") << "optManuell" << 251.5f << "optSinus" << 2;
+        QTest::newRow("Welle -> manuell, y 400") << "optSinus" << 400.0f << "optManuell" << 400;
+        QTest::newRow("Welle -> manuell, 212.5 -> 212") << "optRechteck" << 212.5f << "optManuell" << 212;
+        QTest::newRow("Welle -> manuell, 213.5 -> 214") << "optSaegezahn" << 213.5f << "optManuell" << 214;
+    }
+    void betriebsartWechseln()
+    {
+        QFETCH(QString, vorher);
+        QFETCH(float, strahlY);
+        QFETCH(QString, nachher);
+        QFETCH(int, wert);
+        Pult p;
+        if (vorher != "optManuell")
+            p.waehlen(vorher.toLatin1().constData());
+        p.s().StrahlY = strahlY;
+        p.waehlen(nachher.toLatin1().constData());
+
+        const bool manuell = nachher == "optManuell";
+        auto *a = p.e<Regler>("sldAmplitude");
+        QCOMPARE(a->wert(), wert);
+        QCOMPARE(a->value(), wert); // shown, under the new maximum
+        QCOMPARE(a->max(), manuell ? 500 : 250);
+        QCOMPARE(a->minimum(), 0);
+        QCOMPARE(a->geometry(), manuell ? QRect(535, 4, 32, 526) : QRect(535, 255, 32, 274));
+        QCOMPARE(a->y() + a->daumenMitte(), manuell ? 17 + wert : 267 + wert);
+        QCOMPARE(p.e("sldFrequenz")->isEnabled(), !manuell);
+        QCOMPARE(p.e<QLabel>("lblAuslenkung")->isVisible(), manuell);
+        QCOMPARE(p.e<QLabel>("lblAmplitude")->isVisible(), !manuell);
+        QCOMPARE(p.s().StrahlY, strahlY); // the beam stays where it is
+    }
+
+    void wellenBehaltenAmplitudeUndFrequenz()
+    {
+        Pult p;
+        p.waehlen("optSinus");
+        auto *a = p.e<Regler>("sldAmplitude");
+        auto *fr = p.e<Regler>("sldFrequenz");
+        a->setFocus();
+        QTest::keyClick(a, Qt::Key_PageDown); // 0 -> 50
+        QTest::keyClick(a, Qt::Key_Down);     // 51
+        fr->setFocus();
+        QTest::keyClick(fr, Qt::Key_PageUp);  // 100 -> 90: period 9
+        for (const char *o : {"optRechteck", "optSaegezahn", "optSinus"}) {
+            p.waehlen(o);
+            QCOMPARE(a->wert(), 51);
+            QCOMPARE(a->max(), 250);
+            QCOMPARE(a->geometry(), QRect(535, 255, 32, 274));
+            QCOMPARE(fr->wert(), 90);
+            QCOMPARE(p.s().Periode, 90 * 0.1);
+        }
+    }
+
+    void moduswechselImLaufWirktImNaechstenSchritt()
+    {
+        Pult p;
+        p.e<Regler>("sldAmplitude")->setzeWert(100); // manual: the beam's y will be 100
+        p.s().StrahlY = 100;
+        float y5 = 0, y6 = 0;
+        double zeit5 = 0;
+        p.lauf(8, [&](int k) {
+            if (k == 4)
+                klickPosten(p.e("optRechteck"));
+            if (k == 5) {
+                y5 = p.s().StrahlY;
+                zeit5 = p.s().Zeit;
+            }
+            if (k == 6)
+                y6 = p.s().StrahlY;
+        });
+        QCOMPARE(y5, RechteckY(zeit5 - 0.001, 10.0, 150)); // step 5 already in square mode
+        QCOMPARE(y6, RechteckY(zeit5, 10.0, 150));
+        // Back to manual inside the sweep: the beam stays at the y last written.
+        float yManuell = 0;
+        p.lauf(6, [&](int k) {
+            if (k == 2)
+                klickPosten(p.e("optManuell"));
+            if (k == 3)
+                yManuell = p.s().StrahlY;
+        });
+        QCOMPARE(p.s().StrahlY, yManuell);
+        QCOMPARE(p.e<Regler>("sldAmplitude")->wert(), int(yManuell));
+    }
+
+    void zweiKlickeInEinerPumpeVerschachteln()
+    {
+        Pult p;
+        int tiefeDanach = 0;
+        QString beschriftung;
+        p.lauf(10, [&](int k) {
+            if (k == 5) { // stop and start, handled in the same pump
+                klickPosten(p.knopf());
+                klickPosten(p.knopf());
+            }
+            if (k == 6) {
+                tiefeDanach = p.f.tiefe();
+                beschriftung = p.knopf()->text();
+            }
+        });
+        QCOMPARE(tiefeDanach, 2);
+        QCOMPARE(beschriftung, QStringLiteral("Stopp!"));
+        QCOMPARE(p.f.tiefe(), 0);
+        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
+        // The outer sweep did not step on beneath the inner one: ten steps, ten advances.
+        QCOMPARE(p.s().Zeit, zeitNach(10));
+        QCOMPARE(p.s().StrahlX, 10 * (10 * 0.001));
+    }
+
+    void verschachtelungIstBegrenzt()
+    {
+        Pult p;
+        int tiefste = 0;
+        p.lauf(400, [&](int k) {
+            tiefste = std::max(tiefste, p.f.tiefe());
+            if (k < 400) { // a burst: a stop and a start in every pump
+                klickPosten(p.knopf());
+                klickPosten(p.knopf());
+            }
+        });
+        QCOMPARE(tiefste, Form1::MaxTiefe);
+        QCOMPARE(p.f.tiefe(), 0);
+        QVERIFY(p.s().Angehalten);
+        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
+        QCOMPARE(p.s().Zeit, zeitNach(400)); // one advance per pump, the resumed ones included
+    }
+
+    void schliessenImLaufBeendetDasProgramm_data()
+    {
+        QTest::addColumn<bool>("verschachtelt");
+        QTest::newRow("ein Lauf") << false;
+        QTest::newRow("verschachtelt") << true;
+    }
+    void schliessenImLaufBeendetDasProgramm()
+    {
+        QFETCH(bool, verschachtelt);
+        auto *f = new Form1;
+        f->starten();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        auto *knopf = f->element<QPushButton>("cmdStartStop");
+        int schritte = 0, tiefste = 0;
+        QElapsedTimer uhr;
+        f->setzeSchrittHaken([&] {
+            ++schritte;
+            tiefste = std::max(tiefste, f->tiefe());
+            if (verschachtelt && schritte == 50) {
+                klickPosten(knopf);
+                klickPosten(knopf);
+            }
+            if (schritte == 100) {
+                uhr.start();
+                QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+                klickPosten(knopf); // queued behind the close: must not start a sweep again
+            }
+        });
+        QTimer::singleShot(0, f, [&] { klickPosten(knopf); });
+        // A guard, should the close not end the sweep.
+        QTimer notbremse;
+        notbremse.setSingleShot(true);
+        connect(&notbremse, &QTimer::timeout, qApp, [&] {
+            f->strahl().Angehalten = true;
+            QCoreApplication::exit(99);
+        });
+        notbremse.start(10000);
+        const int rc = QCoreApplication::exec();
+        const qint64 dauer = uhr.elapsed();
+        QCOMPARE(rc, 0);
+        QVERIFY2(dauer < 1000, qPrintable(QString::number(dauer)));
+        QCOMPARE(tiefste, verschachtelt ? 2 : 1);
+        QCOMPARE(f->tiefe(), 0);
+        QVERIFY(f->strahl().Angehalten);
+        QVERIFY(schritte <= 101);
+        QVERIFY(!f->isVisible());
+        f->setzeSchrittHaken({});
+        delete f;
+    }
+};
+
+QTEST_MAIN(TstInstrument)
+#include "tst_instrument.moc"
