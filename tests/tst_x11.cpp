@@ -1,0 +1,253 @@
+// The real program in a real X server: the window manager's view of the window, its
+// pixels, real mouse input through XTest, and a close the way a window manager sends it.
+// Starts its own Xvfb and stops it again.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr QRgb Grau = 0x808080, Gruen = 0x00ff00, Schwarz = 0;
+
+QRgb pixel(const QImage &b, int x, int y)
+{
+    return b.pixel(x, y) & 0xffffff;
+}
+
+int gruenImSchirm(const QImage &b)
+{
+    int n = 0;
+    for (int y = 17; y <= 516; ++y)
+        for (int x = 19; x <= 518; ++x)
+            n += pixel(b, x, y) == Gruen;
+    return n;
+}
+
+} // namespace
+
+class TstX11 : public QObject
+{
+    Q_OBJECT
+
+private:
+    QProcess xvfb;
+    QString anzeige;
+    QTemporaryDir laufzeit;
+    QProcess programm;
+    QString fenster;
+
+    QProcessEnvironment umgebung() const
+    {
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.insert("DISPLAY", anzeige);
+        u.remove("QT_QPA_PLATFORM");
+        u.remove("WAYLAND_DISPLAY");
+        u.insert("XDG_RUNTIME_DIR", laufzeit.path());
+        return u;
+    }
+
+    QByteArray werkzeug(const QString &befehl, const QStringList &argumente, int ms = 10000)
+    {
+        QProcess p;
+        p.setProcessEnvironment(umgebung());
+        p.start(befehl, argumente);
+        if (!p.waitForFinished(ms)) {
+            p.kill();
+            p.waitForFinished();
+            qWarning("%s timed out", qPrintable(befehl));
+            return {};
+        }
+        return p.readAllStandardOutput();
+    }
+
+    QImage bildschirmfoto()
+    {
+        return QImage::fromData(werkzeug("import", {"-window", fenster, "png:-"}), "PNG");
+    }
+
+    void klick(int x, int y, int anzahl = 1, int abstandMs = 0)
+    {
+        QStringList a{"mousemove", "--window", fenster, QString::number(x), QString::number(y),
+                      "click"};
+        if (anzahl > 1)
+            a << "--repeat" << QString::number(anzahl) << "--delay" << QString::number(abstandMs);
+        a << "1";
+        werkzeug("xdotool", a);
+    }
+    void startKlicken() { klick(609, 586); } // the middle of cmdStartStop
+
+    // What a window manager sends when the user closes the window.
+    bool wmDeleteWindow()
+    {
+        xcb_connection_t *c = xcb_connect(anzeige.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(c))
+            return false;
+        auto atom = [c](const char *name) {
+            xcb_intern_atom_reply_t *r =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+            std::free(r);
+            return a;
+        };
+        xcb_client_message_event_t ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = fenster.toUInt(nullptr, 0);
+        ev.type = atom("WM_PROTOCOLS");
+        ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+        xcb_flush(c);
+        xcb_disconnect(c);
+        return true;
+    }
+
+    // Closes like a window manager and returns the milliseconds until the process ended.
+    qint64 schliessenUndWarten()
+    {
+        QElapsedTimer uhr;
+        uhr.start();
+        if (!wmDeleteWindow())
+            return -1;
+        if (!programm.waitForFinished(5000))
+            return -1;
+        return uhr.elapsed();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(laufzeit.isValid());
+        QFile::setPermissions(laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // -displayfd 1: the server picks a free display and writes its number to stdout.
+        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        QVERIFY2(xvfb.waitForStarted(5000), "Xvfb does not start");
+        QElapsedTimer uhr;
+        uhr.start();
+        QByteArray nummer;
+        while (!nummer.contains('\n') && uhr.elapsed() < 10000) {
+            xvfb.waitForReadyRead(200);
+            nummer += xvfb.readAllStandardOutput();
+        }
+        QVERIFY2(nummer.contains('\n'), "Xvfb names no display");
+        anzeige = ":" + QString::fromLatin1(nummer.trimmed());
+    }
+
+    void cleanupTestCase()
+    {
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(3000))
+            xvfb.kill();
+        xvfb.waitForFinished();
+    }
+
+    void init()
+    {
+        programm.setProcessEnvironment(umgebung());
+        programm.start(QStringLiteral(OSZILLOSKOP), {});
+        QVERIFY(programm.waitForStarted(5000));
+        fenster = QString::fromLatin1(
+            werkzeug("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$"}, 15000)
+                .split('\n')
+                .value(0));
+        QVERIFY2(!fenster.isEmpty(), "no window");
+        QThread::msleep(300); // first frame
+    }
+
+    void cleanup()
+    {
+        if (programm.state() != QProcess::NotRunning) {
+            programm.kill();
+            programm.waitForFinished();
+        }
+        // The program writes nothing to stderr in normal use.
+        const QByteArray fehler = programm.readAllStandardError();
+        QVERIFY2(fehler.isEmpty(), fehler.constData());
+    }
+
+    void fensterFestUndPixelStimmen()
+    {
+        const QString hinweise = QString::fromLocal8Bit(werkzeug("xprop", {"-id", fenster, "WM_NORMAL_HINTS"}));
+        QVERIFY2(hinweise.contains("minimum size: 700 by 639"), qPrintable(hinweise));
+        QVERIFY2(hinweise.contains("maximum size: 700 by 639"), qPrintable(hinweise));
+        const QString info = QString::fromLocal8Bit(werkzeug("xwininfo", {"-id", fenster}));
+        QVERIFY(info.contains(QRegularExpression("Width: 700\\b")));
+        QVERIFY(info.contains(QRegularExpression("Height: 639\\b")));
+        const QString symbol = QString::fromLocal8Bit(werkzeug("xprop", {"-id", fenster, "_NET_WM_ICON"}));
+        QVERIFY(symbol.contains("Icon (32 x 32)"));
+        QVERIFY(symbol.contains("Icon (16 x 16)"));
+
+        const QImage b = bildschirmfoto();
+        QCOMPARE(b.size(), QSize(700, 639));
+        QCOMPARE(pixel(b, 269, 267), Grau);
+        QCOMPARE(pixel(b, 269, 20), Grau);
+        QCOMPARE(pixel(b, 30, 267), Grau);
+        for (QPoint p : {QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516), QPoint(100, 100)})
+            QCOMPARE(pixel(b, p.x(), p.y()), Schwarz);
+        QVERIFY(pixel(b, 17, 100) != Schwarz); // the border
+        QCOMPARE(pixel(b, 526, 267), Schwarz); // Shape1's circle
+        QCOMPARE(pixel(b, 18, 525), Schwarz);  // Shape2's circle
+        QCOMPARE(gruenImSchirm(b), 0);
+        QCOMPARE(schliessenUndWarten() >= 0, true);
+        QCOMPARE(programm.exitCode(), 0);
+    }
+
+    void echterKlickStartetUndStoppt()
+    {
+        startKlicken();
+        QThread::msleep(400);
+        const QImage laufend = bildschirmfoto();
+        QVERIFY2(gruenImSchirm(laufend) > 0, "no trace while running");
+        startKlicken(); // stop
+        QThread::msleep(200);
+        const QImage a = bildschirmfoto();
+        QThread::msleep(300);
+        const QImage b = bildschirmfoto();
+        QVERIFY(gruenImSchirm(a) > 0);
+        QCOMPARE(a, b); // stopped: the trace stays as it is
+        QVERIFY(schliessenUndWarten() >= 0);
+        QCOMPARE(programm.exitCode(), 0);
+    }
+
+    void schliessenImLaufEndetSauber()
+    {
+        startKlicken();
+        QThread::msleep(300);
+        const qint64 ms = schliessenUndWarten();
+        qInfo("closed mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
+        QVERIFY2(ms >= 0 && ms < 2000, qPrintable(QString::number(ms)));
+        QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programm.exitCode(), 0);
+    }
+
+    void klickSalveUndDanachSchliessen()
+    {
+        // 41 real clicks, 1 ms apart: the sweep nests and unwinds; an odd count leaves it running.
+        klick(609, 586, 41, 1);
+        QThread::msleep(500);
+        QVERIFY(programm.state() == QProcess::Running);
+        const QImage a = bildschirmfoto(); // still answers the X server
+        QCOMPARE(a.size(), QSize(700, 639));
+        QVERIFY(gruenImSchirm(a) > 0);
+        QThread::msleep(300);
+        QVERIFY2(bildschirmfoto() != a, "after an odd number of clicks the sweep runs");
+        const qint64 ms = schliessenUndWarten();
+        qInfo("after 41 clicks 1 ms apart: closed in %lld ms, exit status %d", ms, programm.exitCode());
+        QVERIFY2(ms >= 0 && ms < 2000, qPrintable(QString::number(ms)));
+        QCOMPARE(programm.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstX11)
+#include "tst_x11.moc"
