@@ -1,7 +1,12 @@
 #include "bildschirm.h"
 
+#include "strich.h"
+
 #include <QPaintEvent>
+#include <QPainter>
 #include <qdrawutil.h>
+
+#include <cmath>
 
 namespace oszi {
 
@@ -20,22 +25,12 @@ void Bildschirm::bildAnlegen(qreal dpr)
     QImage neu(QSize(Flaeche, Flaeche) * dpr, QImage::Format_RGB32);
     neu.setDevicePixelRatio(dpr);
     neu.fill(m_hintergrund);
-    if (m_maler.isActive())
-        m_maler.end();
     if (!m_bild.isNull()) {
         // Carry the trace over to the new resolution.
         QPainter p(&neu);
         p.drawImage(QRectF(0, 0, Flaeche, Flaeche), m_bild);
     }
     m_bild = neu;
-    m_maler.begin(&m_bild);
-    stiftSetzen();
-}
-
-void Bildschirm::stiftSetzen()
-{
-    m_maler.setRenderHint(QPainter::Antialiasing, false);
-    m_maler.setPen(QPen(m_vordergrund, m_strichbreite, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
 }
 
 void Bildschirm::setzeHintergrund(QColor farbe)
@@ -47,13 +42,11 @@ void Bildschirm::setzeHintergrund(QColor farbe)
 void Bildschirm::setzeVordergrund(QColor farbe)
 {
     m_vordergrund = farbe;
-    stiftSetzen();
 }
 
 void Bildschirm::setzeStrichbreite(int breite)
 {
     m_strichbreite = breite;
-    stiftSetzen();
 }
 
 void Bildschirm::objektHinzufuegen(QLine linie, QColor farbe)
@@ -62,27 +55,30 @@ void Bildschirm::objektHinzufuegen(QLine linie, QColor farbe)
     update();
 }
 
-void Bildschirm::vormerken(const QRectF &flaeche)
+void Bildschirm::vormerken(const QRect &flaeche)
 {
-    m_offen |= flaeche.toAlignedRect();
+    m_offen |= flaeche;
     m_takt.vormerken(this);
 }
 
 void Bildschirm::linie(float x1, float y1, float x2, float y2)
 {
-    const QPointF a(x1, y1);
-    const QPointF b(x2, y2);
-    m_maler.drawLine(a, b);
-    const qreal rand = m_strichbreite + 1;
-    vormerken(QRectF(a, b).normalized().adjusted(-rand, -rand, rand, rand));
+    const qreal dpr = m_bild.devicePixelRatio();
+    const QRect geaendert = strichZeichnen(m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr,
+                                           m_strichbreite * dpr, m_vordergrund.rgb());
+    if (!geaendert.isEmpty()) {
+        const int links = int(std::floor(geaendert.left() / dpr));
+        const int oben = int(std::floor(geaendert.top() / dpr));
+        vormerken(QRect(QPoint(links, oben),
+                        QPoint(int(std::ceil((geaendert.right() + 1) / dpr)) - 1,
+                               int(std::ceil((geaendert.bottom() + 1) / dpr)) - 1)));
+    }
 }
 
 void Bildschirm::loeschen()
 {
-    m_maler.setCompositionMode(QPainter::CompositionMode_Source);
-    m_maler.fillRect(QRect(0, 0, Flaeche, Flaeche), m_hintergrund);
-    m_maler.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    vormerken(QRectF(0, 0, Flaeche, Flaeche));
+    m_bild.fill(m_hintergrund);
+    vormerken(QRect(0, 0, Flaeche, Flaeche));
 }
 
 void Bildschirm::nachziehen()

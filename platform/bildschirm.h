@@ -3,7 +3,6 @@
 #include "bildtakt.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QWidget>
 
 #include <vector>
@@ -37,8 +36,8 @@ public:
     // Erases the drawing to the back colour; the objects stay.
     void loeschen();
 
-    // The drawing itself (device pixels; devicePixelRatio() as the widget's). It is painted
-    // on while the screen lives: copy() it to keep a snapshot.
+    // The drawing itself, in device pixels (devicePixelRatio() as the widget's). A copy of
+    // it is a snapshot: later drawing does not reach it.
     const QImage &bild() const { return m_bild; }
 
     void nachziehen() override;
@@ -55,12 +54,10 @@ private:
     };
 
     void bildAnlegen(qreal dpr);
-    void stiftSetzen();
-    void vormerken(const QRectF &flaeche);
+    void vormerken(const QRect &flaeche);
 
     Bildtakt &m_takt;
-    QImage m_bild;
-    QPainter m_maler;
+    QImage m_bild; // Format_RGB32, written directly: one line a sweep step, no painter
     QColor m_hintergrund = Qt::black;
     QColor m_vordergrund = Qt::green;
     int m_strichbreite = 1;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -369,6 +370,31 @@ private slots:
         });
         QCOMPARE(p.s().StrahlY, yManuell);
         QCOMPARE(p.e<Regler>("sldAmplitude")->wert(), int(yManuell));
+    }
+
+    // The screen repaints at the display's pace, not per line; after a stop the window shows
+    // every line of the backing image, as the window system received it.
+    void fensterZeigtNachDemLaufDasGanzeBild()
+    {
+        Pult p;
+        p.waehlen("optSaegezahn");
+        p.e<Regler>("sldAmplitude")->setzeWert(180);
+        p.e<Regler>("sldZeitablenkung")->setzeWert(700);
+        p.lauf(1200); // wraps once: a trace across the screen and a new one beginning
+        QTest::qWait(50);
+        auto *schirm = p.e<Bildschirm>("Picture1");
+        const QImage fenster = p.f.screen()->grabWindow(p.f.winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        const QImage &bild = schirm->bild();
+        int anders = 0, spur = 0;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 500; ++x) {
+                const QRgb soll = (x == 250 || y == 250) ? 0x808080 : bild.pixel(x, y) & 0xffffff;
+                anders += (fenster.pixel(19 + x, 17 + y) & 0xffffff) != soll;
+                spur += soll == 0x00ff00;
+            }
+        QVERIFY(spur > 500);
+        QCOMPARE(anders, 0);
     }
 
     void zweiKlickeInEinerPumpeVerschachteln()

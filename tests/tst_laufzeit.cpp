@@ -3,6 +3,7 @@
 #include "bildschirm.h"
 #include "formular.h"
 #include "marke.h"
+#include "strich.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -177,6 +178,64 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         schirm = b->grab().toImage();
         QCOMPARE(pixel(schirm, 2 + 50, 2 + 50), Gruen);
+    }
+
+    // The trace's 2-pixel line: the pixels whose centres lie in the line's rectangle.
+    void strichPixel_data()
+    {
+        QTest::addColumn<QPointF>("a");
+        QTest::addColumn<QPointF>("b");
+        QTest::addColumn<QString>("muster"); // rows of the 12 x 12 image, '#' set
+        auto bild = [](std::initializer_list<const char *> zeilen) {
+            QStringList z;
+            for (const char *s : zeilen)
+                z << s;
+            while (z.size() < 12)
+                z << "............";
+            return z.join('\n');
+        };
+        QTest::newRow("waagrecht") << QPointF(2, 5) << QPointF(8, 5)
+            << bild({"............", "............", "............", "............",
+                     ".########...", ".########..."});
+        QTest::newRow("senkrecht") << QPointF(5, 2) << QPointF(5, 4)
+            << bild({"............", "....##......", "....##......", "....##......",
+                     "....##......"});
+        QTest::newRow("Laenge 0: ein Quadrat") << QPointF(5, 5) << QPointF(5, 5)
+            << bild({"............", "............", "............", "............",
+                     "....##......", "....##......"});
+        // [4.5, 6.5) holds the centres 4.5 and 5.5: columns and rows 4 and 5.
+        QTest::newRow("Laenge 0, Bruchteile") << QPointF(5.5, 5.5) << QPointF(5.5, 5.5)
+            << bild({"............", "............", "............", "............",
+                     "....##......", "....##......"});
+        QTest::newRow("halb ausserhalb") << QPointF(-5, 1) << QPointF(20, 1)
+            << bild({"############", "############"});
+        QTest::newRow("ganz ausserhalb") << QPointF(-9, -9) << QPointF(-5, -3) << bild({});
+        QTest::newRow("schraeg 45 Grad") << QPointF(2, 2) << QPointF(6, 6)
+            << bild({"............", ".##.........", ".###........", "..###.......",
+                     "...###......", "....###.....", ".....##.....", "............"});
+    }
+    void strichPixel()
+    {
+        QFETCH(QPointF, a);
+        QFETCH(QPointF, b);
+        QFETCH(QString, muster);
+        QImage bild(12, 12, QImage::Format_RGB32);
+        bild.fill(Qt::black);
+        const QRect bereich = strichZeichnen(bild, a, b, 2, qRgb(0, 255, 0));
+        QStringList zeilen;
+        QRect gesetzt;
+        for (int y = 0; y < 12; ++y) {
+            QString z;
+            for (int x = 0; x < 12; ++x) {
+                const bool an = pixel(bild, x, y) == Gruen;
+                z += an ? '#' : '.';
+                if (an)
+                    gesetzt |= QRect(x, y, 1, 1);
+            }
+            zeilen << z;
+        }
+        QCOMPARE(zeilen.join(QLatin1Char(10)), muster);
+        QCOMPARE(bereich, gesetzt);
     }
 
     void pumpeLiefertAllesUndIstWiedereintrittsfest()
