@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("oszilloskop"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.oszilloskop.Oszilloskop"));
 
     oszi::Form1 fenster;
     fenster.starten();
