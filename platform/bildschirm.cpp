@@ -112,11 +112,13 @@ void Bildschirm::paintEvent(QPaintEvent *event)
     const QRectF quelle(QPointF(ziel.topLeft() - flaeche.topLeft()) * dpr, QSizeF(ziel.size()) * dpr);
     p.drawImage(QRectF(ziel), m_bild, quelle);
 
+    // An object's line runs through the centres of its pixels: the line along y = 250 covers
+    // screen row 250 [250, 251) at every pixel ratio.
     p.setClipRect(ziel);
-    p.translate(Rand, Rand);
+    p.translate(Rand + 0.5, Rand + 0.5);
     for (const Objekt &o : m_objekte) {
-        p.setPen(QPen(o.farbe, 1));
-        p.drawLine(o.linie);
+        p.setPen(QPen(o.farbe, 1, Qt::SolidLine, Qt::SquareCap));
+        p.drawLine(QLineF(o.linie));
     }
 }
 

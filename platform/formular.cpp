@@ -4,6 +4,8 @@
 #include "marke.h"
 #include "regler.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,6 +35,22 @@ public:
     }
 };
 
+// What a screen reader is told about the widgets Qt has no accessible interface for: the form
+// is a window, the screen a graphic, a marker an indicator of the beam's coordinate.
+QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
+{
+    if (!objekt || !objekt->isWidgetType())
+        return nullptr;
+    auto *w = static_cast<QWidget *>(objekt);
+    if (klasse == QLatin1String(Formular::staticMetaObject.className()))
+        return new QAccessibleWidget(w, QAccessible::Window);
+    if (klasse == QLatin1String(Bildschirm::staticMetaObject.className()))
+        return new QAccessibleWidget(w, QAccessible::Graphic);
+    if (klasse == QLatin1String(Marke::staticMetaObject.className()))
+        return new QAccessibleWidget(w, QAccessible::Indicator);
+    return nullptr;
+}
+
 } // namespace
 
 Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent)
@@ -49,6 +67,12 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
     QFont schrift = font();
     schrift.setPixelSize(SchriftPixel);
     setFont(schrift);
+
+    static const bool zugang = [] {
+        QAccessible::installFactory(zugangFuer);
+        return true;
+    }();
+    Q_UNUSED(zugang);
 
     m_stil = new KnappeBeschriftung;
     m_stil->setParent(this);
