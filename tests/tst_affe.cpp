@@ -5,6 +5,7 @@
 //
 // OSZI_AFFE_SEED=n picks one seed (default: three fixed ones), OSZI_AFFE_AKTIONEN=n the
 // actions per seed (default 20000).
+#include "eingabe.h"
 #include "form1.h"
 #include "marke.h"
 #include "regler.h"
@@ -263,10 +264,7 @@ private slots:
                     ++affe.imLauf;
                 }
             } else if (!f.strahl().Angehalten) {
-                QCoreApplication::postEvent(knopf, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
-                    knopf->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-                QCoreApplication::postEvent(knopf, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5),
-                    knopf->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                klickPosten(knopf);
             }
         });
         while (affe.aktionen < ziel) {

@@ -2,6 +2,7 @@
 // the event queue arrives in the next pump of the running sweep, so every case here runs
 // step by step inside the sweep, as a user's clicks do.
 #include "bildschirm.h"
+#include "eingabe.h"
 #include "form1.h"
 #include "marke.h"
 #include "regler.h"
@@ -28,30 +29,6 @@ double zeitNach(int schritte, double zeit = 0)
     for (int i = 0; i < schritte; ++i)
         zeit = zeit + 0.001;
     return zeit;
-}
-
-QPoint klickPunkt(QWidget *w)
-{
-    if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
-        return QPoint(8, w->height() / 2); // on the indicator
-    return w->rect().center();
-}
-
-// A mouse click as the window system delivers it: queued, handled by the next pump.
-void klickPosten(QWidget *w)
-{
-    const QPointF p = klickPunkt(w);
-    const QPointF g = w->mapToGlobal(p);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
-}
-
-void tastePosten(QWidget *w, Qt::Key taste)
-{
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, taste, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, taste, Qt::NoModifier));
 }
 
 int gruenePixel(const QImage &bild)
@@ -395,6 +372,21 @@ private slots:
             }
         QVERIFY(spur > 500);
         QCOMPARE(anders, 0);
+    }
+
+    void minimiertLaeuftDerStrahlWeiter()
+    {
+        Pult p;
+        bool minimiert = false;
+        p.lauf(400, [&](int k) {
+            if (k == 5)
+                p.f.showMinimized();
+            if (k == 399)
+                minimiert = p.f.isMinimized();
+        });
+        QVERIFY(minimiert);
+        QCOMPARE(p.s().Zeit, zeitNach(400));
+        p.f.showNormal();
     }
 
     void zweiKlickeInEinerPumpeVerschachteln()

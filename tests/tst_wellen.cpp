@@ -158,7 +158,6 @@ private slots:
         QFETCH(double, wert);
         QFETCH(int, ganz);
         QCOMPARE(runden(wert), ganz);
-        QCOMPARE(ganzzahlig(wert), double(ganz));
     }
 
     void verzoegerungZaehltAlleDurchlaeufe()

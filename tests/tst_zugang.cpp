@@ -2,6 +2,7 @@
 // tree as a screen reader reads it (Qt's accessibility interfaces, which its AT-SPI bridge
 // serves), and the whole panel worked with real key events.
 #include "bildschirm.h"
+#include "eingabe.h"
 #include "form1.h"
 #include "regler.h"
 
@@ -40,12 +41,6 @@ QHash<QString, Knoten> baum(QWidget *fenster)
         k.insert(c->object()->objectName(), n);
     }
     return k;
-}
-
-void tastePosten(QWidget *w, Qt::Key taste)
-{
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, taste, Qt::NoModifier, " "));
-    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, taste, Qt::NoModifier, " "));
 }
 
 QWidget *fokus()

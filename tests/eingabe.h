@@ -1,0 +1,37 @@
+#pragma once
+
+// Input as the window system delivers it: posted to the event queue, so that inside a running
+// sweep it arrives with the next pump (a click sent directly would run the handler at once and,
+// for a start click, not return until that sweep ends).
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QWidget>
+
+// Where a user clicks a control: an option or the check box on its indicator.
+inline QPoint klickPunkt(QWidget *w)
+{
+    if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
+        return QPoint(8, w->height() / 2);
+    return w->rect().center();
+}
+
+inline void klickPosten(QWidget *w)
+{
+    const QPointF p = klickPunkt(w);
+    const QPointF g = w->mapToGlobal(p);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+}
+
+inline void tastePosten(QWidget *w, Qt::Key taste)
+{
+    const QString text = taste == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, taste, Qt::NoModifier, text));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, taste, Qt::NoModifier, text));
+}
