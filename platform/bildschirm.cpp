@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
-#include <cmath>
-
 namespace oszi {
 
 Bildschirm::Bildschirm(Bildtakt &takt, QWidget *parent)
@@ -66,13 +64,12 @@ void Bildschirm::linie(float x1, float y1, float x2, float y2)
     const qreal dpr = m_bild.devicePixelRatio();
     const QRect geaendert = strichZeichnen(m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr,
                                            m_strichbreite * dpr, m_vordergrund.rgb());
-    if (!geaendert.isEmpty()) {
-        const int links = int(std::floor(geaendert.left() / dpr));
-        const int oben = int(std::floor(geaendert.top() / dpr));
-        vormerken(QRect(QPoint(links, oben),
-                        QPoint(int(std::ceil((geaendert.right() + 1) / dpr)) - 1,
-                               int(std::ceil((geaendert.bottom() + 1) / dpr)) - 1)));
-    }
+    if (geaendert.isEmpty())
+        return;
+    // Back to screen pixels, the widget's units.
+    vormerken(dpr == 1 ? geaendert
+                       : QRectF(QPointF(geaendert.topLeft()) / dpr, QSizeF(geaendert.size()) / dpr)
+                             .toAlignedRect());
 }
 
 void Bildschirm::loeschen()
