@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fputs("oszilloskop: keine grafische Anzeige gefunden (DISPLAY ist nicht gesetzt).\n"
                    "oszilloskop: no display found (DISPLAY is not set).\n",
-                   stderr);
+            stderr);
         return 1;
     }
     QApplication app(argc, argv);

@@ -37,7 +37,7 @@
 extern "C" void *__libc_malloc(size_t);
 extern "C" void *__libc_calloc(size_t, size_t);
 extern "C" void *__libc_realloc(void *, size_t);
-static std::atomic<long> allokationen{0};
+static std::atomic<long> allokationen { 0 };
 extern "C" void *malloc(size_t n)
 {
     allokationen.fetch_add(1, std::memory_order_relaxed);
@@ -53,9 +53,15 @@ extern "C" void *realloc(void *p, size_t n)
     allokationen.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, n);
 }
-static long allokationenBisher() { return allokationen.load(); }
+static long allokationenBisher()
+{
+    return allokationen.load();
+}
 #else
-static long allokationenBisher() { return 0; }
+static long allokationenBisher()
+{
+    return 0;
+}
 #endif
 
 using namespace oszi;
@@ -78,8 +84,8 @@ struct Reihe
 
 void zeile(const char *name, const Reihe &r, const char *einheit)
 {
-    std::printf("  %-38s %12.0f %-8s (min %.0f, max %.0f)\n", name, r.median(), einheit, r.min(),
-                r.max());
+    std::printf(
+        "  %-38s %12.0f %-8s (min %.0f, max %.0f)\n", name, r.median(), einheit, r.min(), r.max());
 }
 
 double cpuSekunden()
@@ -188,7 +194,7 @@ Start kindMessen(const char *self, const char *art)
     QProcess p;
     QElapsedTimer uhr;
     uhr.start();
-    p.start(QString::fromLocal8Bit(self), {"--kind", art});
+    p.start(QString::fromLocal8Bit(self), { "--kind", art });
     p.waitForStarted();
     QByteArray aus;
     while (!aus.contains('\n') && p.state() != QProcess::NotRunning && uhr.elapsed() < 20000) {
@@ -198,7 +204,7 @@ Start kindMessen(const char *self, const char *art)
     const double ms = uhr.nsecsElapsed() / 1e6;
     p.waitForFinished(5000);
     const QList<QByteArray> teile = aus.trimmed().split(' ');
-    return {ms, teile.size() == 2 ? teile[1].toDouble() : -1};
+    return { ms, teile.size() == 2 ? teile[1].toDouble() : -1 };
 }
 
 } // namespace
@@ -215,8 +221,8 @@ int main(int argc, char **argv)
     const int runden = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
     const int scheibeMs = 60;
     std::printf("Oszilloskop benchmark on %s (Qt platform \"%s\"), %d rounds of %d ms slices\n",
-                x11 ? "X11" : "the offscreen platform", qPrintable(QGuiApplication::platformName()),
-                runden, scheibeMs);
+        x11 ? "X11" : "the offscreen platform", qPrintable(QGuiApplication::platformName()), runden,
+        scheibeMs);
 
     Form1 f;
     f.starten();
@@ -256,7 +262,7 @@ int main(int argc, char **argv)
         const double schritte = (f.strahl().Zeit - zeit0) / 0.001;
         repaintsProS = (paints.anzahl - paints0) / s;
         allokProSchritt = (allokationenBisher() - allok0) / schritte;
-        return Tempo{schritte / s, schritte / cpu};
+        return Tempo { schritte / s, schritte / cpu };
     };
     auto verzoegerung = [&] {
         QElapsedTimer uhr;
@@ -268,7 +274,7 @@ int main(int argc, char **argv)
                 Verzoegerung();
             n += 100;
         }
-        return Tempo{n / (uhr.nsecsElapsed() / 1e9), n / (threadSekunden() - cpu0)};
+        return Tempo { n / (uhr.nsecsElapsed() / 1e9), n / (threadSekunden() - cpu0) };
     };
     double allokPumpe = 0;
     auto verzoegerungUndPumpe = [&] {
@@ -287,14 +293,15 @@ int main(int argc, char **argv)
             ++n;
         }
         allokPumpe = double(allokationenBisher() - allok0) / n;
-        return Tempo{n / (uhr.nsecsElapsed() / 1e9), n / (threadSekunden() - cpu0)};
+        return Tempo { n / (uhr.nsecsElapsed() / 1e9), n / (threadSekunden() - cpu0) };
     };
 
     // Each round runs the four slices back to back; the ratios are taken within a round, so
     // that a change of the machine's pace between rounds cancels.
     Reihe manuell, sinus, delay, delayPumpe, repaintsManuell, repaintsSinus, allokManuell,
         allokSinus, allokNurPumpe;
-    Reihe verh[2][4]; // [wall, cpu][manual/delay, sine/delay, manual/(delay+pump), sine/(delay+pump)]
+    Reihe verh[2]
+              [4]; // [wall, cpu][manual/delay, sine/delay, manual/(delay+pump), sine/(delay+pump)]
     for (int r = 0; r < runden; ++r) {
         const Tempo m = sweep(false);
         repaintsManuell.werte.push_back(repaintsProS);
@@ -309,7 +316,7 @@ int main(int argc, char **argv)
         sinus.werte.push_back(si.wand);
         delay.werte.push_back(d.wand);
         delayPumpe.werte.push_back(dp.wand);
-        const Tempo *t[4][2] = {{&m, &d}, {&si, &d}, {&m, &dp}, {&si, &dp}};
+        const Tempo *t[4][2] = { { &m, &d }, { &si, &d }, { &m, &dp }, { &si, &dp } };
         for (int k = 0; k < 4; ++k) {
             verh[0][k].werte.push_back(t[k][0]->wand / t[k][1]->wand);
             verh[1][k].werte.push_back(t[k][0]->cpu / t[k][1]->cpu);
@@ -323,12 +330,12 @@ int main(int argc, char **argv)
     zeile("busy delay + one pump call", delayPumpe, "steps/s");
     std::printf("\nRatios, taken within each round: median (min - max)\n");
     std::printf("  %-32s %-24s %s\n", "", "wall clock", "this thread's CPU time");
-    const char *namen[4] = {"sweep / delay, manual", "sweep / delay, sine",
-                            "sweep / (delay + pump), manual", "sweep / (delay + pump), sine"};
+    const char *namen[4] = { "sweep / delay, manual", "sweep / delay, sine",
+        "sweep / (delay + pump), manual", "sweep / (delay + pump), sine" };
     for (int k = 0; k < 4; ++k)
         std::printf("  %-32s %.3f (%.3f - %.3f)    %.3f (%.3f - %.3f)\n", namen[k],
-                    verh[0][k].median(), verh[0][k].min(), verh[0][k].max(), verh[1][k].median(),
-                    verh[1][k].min(), verh[1][k].max());
+            verh[0][k].median(), verh[0][k].min(), verh[0][k].max(), verh[1][k].median(),
+            verh[1][k].min(), verh[1][k].max());
     std::printf("\nScreen repaints per second during a sweep:\n");
     zeile("manual", repaintsManuell, "/s");
     zeile("sine, a wrap every 500 steps", repaintsSinus, "/s");
@@ -346,9 +353,9 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     std::printf("\nHeap allocations per step (malloc, calloc, realloc; medians):\n");
     std::printf("  sweep manual %.4f   sweep sine %.4f   (with the frames' repaints)\n",
-                allokManuell.median(), allokSinus.median());
+        allokManuell.median(), allokSinus.median());
     std::printf("  sweep sine, window hidden (no frames) %.4f   delay + pump alone %.4f\n",
-                allokVersteckt.median(), allokNurPumpe.median());
+        allokVersteckt.median(), allokNurPumpe.median());
 #endif
 
     // After a sweep and a final repaint the window shows exactly the backing image.
@@ -361,7 +368,8 @@ int main(int argc, char **argv)
         uhr.start();
         while (uhr.elapsed() < 300)
             QCoreApplication::processEvents();
-        QImage fenster = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage fenster
+            = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const qreal dpr = fenster.devicePixelRatio();
         const QImage bild = schirm->bild();
         const QPoint ecke = schirm->mapTo(&f, QPoint(Bildschirm::Rand, Bildschirm::Rand));
@@ -371,12 +379,14 @@ int main(int argc, char **argv)
                 QRgb soll = bild.pixel(int(x * dpr), int(y * dpr)) & 0xffffff;
                 if (x == 250 || y == 250)
                     soll = 0x808080; // the crosshair, an object over the drawing
-                const QRgb ist = fenster.pixel(int((ecke.x() + x) * dpr), int((ecke.y() + y) * dpr)) & 0xffffff;
+                const QRgb ist = fenster.pixel(int((ecke.x() + x) * dpr), int((ecke.y() + y) * dpr))
+                    & 0xffffff;
                 anders += soll != ist;
                 gruen += soll == 0x00ff00;
             }
         std::printf("\nWindow against backing image after a sweep: %ld of 250000 pixels differ "
-                    "(%ld pixels of trace)\n", anders, gruen);
+                    "(%ld pixels of trace)\n",
+            anders, gruen);
     }
 
     // Idle: the window open, the sweep stopped.
@@ -392,22 +402,23 @@ int main(int argc, char **argv)
 
     // Start-up and memory against a minimal Qt window, alternating.
     Reihe start[3], speicher[3];
-    const char *arten[3] = {"fenster", "minimal", "text"};
+    const char *arten[3] = { "fenster", "minimal", "text" };
     for (int r = 0; r < std::max(9, runden); ++r)
         for (int k = 0; k < 3; ++k) {
             const Start m = kindMessen(argv[0], arten[k]);
             start[k].werte.push_back(m.ms);
             speicher[k].werte.push_back(m.kb);
         }
-    std::printf("\nProcess start to first painted frame, and peak resident memory (medians over %zu starts):\n",
-                start[0].werte.size());
-    const char *fensterNamen[3] = {"Oszilloskop", "minimal window", "minimal window + one label"};
+    std::printf("\nProcess start to first painted frame, and peak resident memory (medians over "
+                "%zu starts):\n",
+        start[0].werte.size());
+    const char *fensterNamen[3] = { "Oszilloskop", "minimal window", "minimal window + one label" };
     for (int k = 0; k < 3; ++k)
-        std::printf("  %-27s %7.1f ms (min %.1f, max %.1f)   %7.0f kB\n", fensterNamen[k], start[k].median(),
-                    start[k].min(), start[k].max(), speicher[k].median());
+        std::printf("  %-27s %7.1f ms (min %.1f, max %.1f)   %7.0f kB\n", fensterNamen[k],
+            start[k].median(), start[k].min(), start[k].max(), speicher[k].median());
     std::printf("  ratios to the minimal window:       first frame %.3f, peak memory %.3f\n",
-                start[0].median() / start[1].median(), speicher[0].median() / speicher[1].median());
+        start[0].median() / start[1].median(), speicher[0].median() / speicher[1].median());
     std::printf("  ratios to the window with a label:  first frame %.3f, peak memory %.3f\n",
-                start[0].median() / start[2].median(), speicher[0].median() / speicher[2].median());
+        start[0].median() / start[2].median(), speicher[0].median() / speicher[2].median());
     return 0;
 }

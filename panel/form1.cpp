@@ -149,7 +149,7 @@ void Form1::sldFrequenz_Change()
 }
 
 void Form1::BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, int ReglerOben,
-                                  int ReglerHoehe, std::int16_t ReglerMax)
+    int ReglerHoehe, std::int16_t ReglerMax)
 {
     sldFrequenz->setEnabled(FrequenzAktiv);
     lblAuslenkung->setVisible(AuslenkungAnzeigen);

@@ -47,7 +47,7 @@ public:
 
     // Sets the vertical-deflection controls up for a mode; ReglerMax 500 stands for manual.
     void BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, int ReglerOben,
-                               int ReglerHoehe, std::int16_t ReglerMax);
+        int ReglerHoehe, std::int16_t ReglerMax);
 
 protected:
     void laden() override;

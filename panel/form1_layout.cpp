@@ -4,7 +4,7 @@
 
 namespace oszi {
 
-const Fenster Form1Fenster{"Oszilloskop", 700, 639};
+const Fenster Form1Fenster { "Oszilloskop", 700, 639 };
 
 namespace {
 
@@ -15,6 +15,8 @@ constexpr QRgb Gruen = qRgb(0, 255, 0);
 constexpr QRgb Schwarz = qRgb(0, 0, 0);
 constexpr QRgb Grau = qRgb(128, 128, 128);
 
+// One control a row, as the layout reads.
+// clang-format off
 const std::array<Element, 23> layout{{
     {.name = "chkKoordAnzeigen", .art = Art::Kontrollkaestchen, .links = 32, .oben = 600,
      .breite = 137, .hoehe = 25, .text = "Koordinaten anzeigen", .tab = 15, .gewaehlt = true},
@@ -69,6 +71,7 @@ const std::array<Element, 23> layout{{
     {.name = "Shape1", .art = Art::Figur, .links = 520, .oben = 262, .breite = 13, .hoehe = 11,
      .zugaenglich = "y-Koordinate"},
 }};
+// clang-format on
 
 } // namespace
 

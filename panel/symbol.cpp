@@ -12,11 +12,11 @@ namespace {
 // The 16 colours of the classic VGA palette.
 const QList<QRgb> &Farben16()
 {
-    static const QList<QRgb> farben{
-        qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
-        qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
-        qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
-        qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    static const QList<QRgb> farben { qRgb(0, 0, 0), qRgb(128, 0, 0), qRgb(0, 128, 0),
+        qRgb(128, 128, 0), qRgb(0, 0, 128), qRgb(128, 0, 128), qRgb(0, 128, 128),
+        qRgb(192, 192, 192), qRgb(128, 128, 128), qRgb(255, 0, 0), qRgb(0, 255, 0),
+        qRgb(255, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255),
+        qRgb(255, 255, 255) };
     return farben;
 }
 
@@ -58,19 +58,19 @@ QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
     p.drawRect(QRect(int(25 * s), int(15 * s), int(5 * s), int(3 * s)));
     p.drawRect(QRect(int(3 * s), int(26 * s), int(20 * s), int(3 * s)));
     p.end();
-    return bild.convertToFormat(QImage::Format_Indexed8, tabelle,
-                                Qt::ThresholdDither | Qt::AvoidDither);
+    return bild.convertToFormat(
+        QImage::Format_Indexed8, tabelle, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
 } // namespace
 
 std::vector<QImage> Form1SymbolBilder()
 {
-    const QList<QRgb> zwei{qRgb(0, 0, 0), qRgb(255, 255, 255)};
-    const Farbsatz schwarzWeiss{zwei[1], zwei[0], zwei[0], zwei[1], zwei[1], zwei[1]};
+    const QList<QRgb> zwei { qRgb(0, 0, 0), qRgb(255, 255, 255) };
+    const Farbsatz schwarzWeiss { zwei[1], zwei[0], zwei[0], zwei[1], zwei[1], zwei[1] };
     const QList<QRgb> &c = Farben16();
-    const Farbsatz bunt{c[7], c[0], c[0], c[8], c[10], c[9]};
-    return {zeichnen(32, schwarzWeiss, zwei), zeichnen(32, bunt, c), zeichnen(16, bunt, c)};
+    const Farbsatz bunt { c[7], c[0], c[0], c[8], c[10], c[9] };
+    return { zeichnen(32, schwarzWeiss, zwei), zeichnen(32, bunt, c), zeichnen(16, bunt, c) };
 }
 
 QIcon Form1Symbol()

@@ -49,7 +49,7 @@ void Bildschirm::setzeStrichbreite(int breite)
 
 void Bildschirm::objektHinzufuegen(QLine linie, QColor farbe)
 {
-    m_objekte.push_back({linie, farbe});
+    m_objekte.push_back({ linie, farbe });
     update();
 }
 
@@ -63,7 +63,7 @@ void Bildschirm::linie(float x1, float y1, float x2, float y2)
 {
     const qreal dpr = m_bild.devicePixelRatio();
     const QRect geaendert = strichZeichnen(m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr,
-                                           m_strichbreite * dpr, m_vordergrund.rgb());
+        m_strichbreite * dpr, m_vordergrund.rgb());
     if (geaendert.isEmpty())
         return;
     // Back to screen pixels, the widget's units.
@@ -106,7 +106,8 @@ void Bildschirm::paintEvent(QPaintEvent *event)
     if (ziel.isEmpty())
         return;
     const qreal dpr = m_bild.devicePixelRatio();
-    const QRectF quelle(QPointF(ziel.topLeft() - flaeche.topLeft()) * dpr, QSizeF(ziel.size()) * dpr);
+    const QRectF quelle(
+        QPointF(ziel.topLeft() - flaeche.topLeft()) * dpr, QSizeF(ziel.size()) * dpr);
     p.drawImage(QRectF(ziel), m_bild, quelle);
 
     // An object's line runs through the centres of its pixels: the line along y = 250 covers

@@ -20,7 +20,7 @@ class Bildschirm : public QWidget, public Nachziehbar
     Q_OBJECT
 
 public:
-    static constexpr int Rand = 2;      // border width, pixels
+    static constexpr int Rand = 2; // border width, pixels
     static constexpr int Flaeche = 500; // drawing area, screen pixels a side
 
     Bildschirm(Bildtakt &takt, QWidget *parent = nullptr);

@@ -35,7 +35,7 @@ public:
     void nachziehen();
 
 private:
-    std::array<Nachziehbar *, 8> m_offen{};
+    std::array<Nachziehbar *, 8> m_offen {};
     std::size_t m_anzahl = 0;
     QElapsedTimer m_uhr;
 };

@@ -26,8 +26,8 @@ namespace {
 class KnappeBeschriftung : public QProxyStyle
 {
 public:
-    int pixelMetric(PixelMetric metrik, const QStyleOption *option,
-                    const QWidget *widget) const override
+    int pixelMetric(
+        PixelMetric metrik, const QStyleOption *option, const QWidget *widget) const override
     {
         if (metrik == PM_CheckBoxLabelSpacing || metrik == PM_RadioButtonLabelSpacing)
             return 3;
@@ -58,8 +58,7 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
 {
     // Fixed size: no resizing and no maximise button; minimise and close remain.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(fenster.titel));
     setFixedSize(fenster.breite, fenster.hoehe);
     // The layout is in pixels and was drawn for an 11-pixel interface font; the window takes
@@ -99,7 +98,8 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
             }
     }
 
-    std::sort(tab.begin(), tab.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(
+        tab.begin(), tab.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[platz, w] : tab)
         m_tabFolge.push_back(w);
     QWidget *vorige = nullptr;
@@ -146,8 +146,8 @@ QWidget *Formular::erzeugen(const Element &e)
         r->setSingleStep(d.pfeilSchritt);
         r->setPageStep(d.seitenSchritt);
         r->setTickInterval(d.strichAbstand);
-        r->setTickPosition(d.striche == Regler::Striche::NurLinks ? QSlider::TicksLeft
-                                                                  : QSlider::TicksBothSides);
+        r->setTickPosition(
+            d.striche == Regler::Striche::NurLinks ? QSlider::TicksLeft : QSlider::TicksBothSides);
         r->setzeStriche(d.striche);
         r->setzeSpur(d.spur);
         w = r;

@@ -32,8 +32,7 @@ public:
     // Raises Load, shows the window and puts the focus on the first control of the tab order.
     void starten();
 
-    template<class T>
-    T *element(const char *name) const
+    template <class T> T *element(const char *name) const
     {
         return qobject_cast<T *>(m_elemente.value(name));
     }

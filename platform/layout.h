@@ -10,14 +10,14 @@ namespace oszi {
 // The data from which the form run time builds a window: one entry per control.
 enum class Art {
     Kontrollkaestchen, // check box
-    Regler,            // slider
-    Option,            // option button; all of a window's options form one group
-    Schaltflaeche,     // command button
-    Bildschirm,        // picture box: the screen
-    Linie,             // line object of a picture box
-    Rahmen,            // frame; lies behind the controls over it and contains none
-    Beschriftung,      // label
-    Figur,             // shape: a circle marker
+    Regler, // slider
+    Option, // option button; all of a window's options form one group
+    Schaltflaeche, // command button
+    Bildschirm, // picture box: the screen
+    Linie, // line object of a picture box
+    Rahmen, // frame; lies behind the controls over it and contains none
+    Beschriftung, // label
+    Figur, // shape: a circle marker
 };
 
 struct ReglerDaten
@@ -50,16 +50,16 @@ struct Element
     int breite = 0;
     int hoehe = 0;
     const char *text = ""; // UTF-8
-    int tab = -1;          // place in the tab order; -1: none
+    int tab = -1; // place in the tab order; -1: none
     bool gewaehlt = false; // check box ticked, option selected
     bool sichtbar = true;
     bool zentriert = false;
     ReglerDaten regler = {};
     BildschirmDaten bildschirm = {};
-    const char *in = nullptr;    // a line: the picture box it belongs to
-    QLine linie = {};            // a line: end points
-    QRgb farbe = qRgb(0, 0, 0);  // a line: colour
-    const char *fuer = nullptr;  // a label: the control it names for a screen reader
+    const char *in = nullptr; // a line: the picture box it belongs to
+    QLine linie = {}; // a line: end points
+    QRgb farbe = qRgb(0, 0, 0); // a line: colour
+    const char *fuer = nullptr; // a label: the control it names for a screen reader
     const char *zugaenglich = nullptr; // a control without text: its name for a screen reader
 };
 

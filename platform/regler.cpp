@@ -13,10 +13,10 @@
 namespace oszi {
 
 namespace {
-constexpr double GestrecktRand = 10;  // margin of a stretched track, pixels
+constexpr double GestrecktRand = 10; // margin of a stretched track, pixels
 constexpr int RillenBreite = 4;
 constexpr int StrichLaenge = 4;
-}
+} // namespace
 
 Regler::Regler(Qt::Orientation ausrichtung, QWidget *parent)
     : QSlider(ausrichtung, parent)
@@ -192,8 +192,8 @@ void Regler::paintEvent(QPaintEvent *)
     };
 
     // Groove, sunken.
-    const QRect rille = rechteck(bahnAnfang, bahnEnde, rillenMitte - RillenBreite / 2,
-                                 rillenMitte + RillenBreite / 2 - 1);
+    const QRect rille = rechteck(
+        bahnAnfang, bahnEnde, rillenMitte - RillenBreite / 2, rillenMitte + RillenBreite / 2 - 1);
     p.fillRect(rille, pal.base());
     p.setPen(pal.color(QPalette::Dark));
     p.drawLine(rille.topLeft(), senkrecht ? rille.bottomLeft() : rille.topRight());
@@ -216,7 +216,7 @@ void Regler::paintEvent(QPaintEvent *)
     // Thumb: a raised block centred on its value's pixel.
     const int mitte = daumenMitte();
     const QRect daumen = rechteck(mitte - DaumenLaenge / 2, mitte + DaumenLaenge / 2,
-                                  rillenMitte - halbDicke, rillenMitte + halbDicke - 1);
+        rillenMitte - halbDicke, rillenMitte + halbDicke - 1);
     p.fillRect(daumen, pal.button());
     p.setPen(pal.color(QPalette::Light));
     p.drawLine(daumen.topLeft(), daumen.topRight());

@@ -25,7 +25,7 @@ class Regler : public QSlider
 public:
     // How the track fills the slider's length.
     enum class Spur {
-        Gestreckt,          // the whole length less a margin for the thumb
+        Gestreckt, // the whole length less a margin for the thumb
         EinPixelProEinheit, // inset by half of (length - (max - min)) at each end: one pixel a unit
     };
     enum class Striche { BeideSeiten, NurLinks };
@@ -66,8 +66,8 @@ private:
     double entlang(const QPointF &p) const;
 
     std::int32_t m_wert = 0;
-    bool m_haelt = false;     // m_wert was written above the maximum and waits for it
-    bool m_schreibt = false;  // the program is writing: no notification
+    bool m_haelt = false; // m_wert was written above the maximum and waits for it
+    bool m_schreibt = false; // the program is writing: no notification
     bool m_zieht = false;
     double m_griffVersatz = 0;
     Spur m_spur = Spur::Gestreckt;

@@ -67,8 +67,8 @@ QRect strichZeichnen(QImage &bild, QPointF a, QPointF b, qreal breite, QRgb farb
     const qreal nx = -dy * h, ny = dx * h;
     const qreal ax = a.x() - dx * h, ay = a.y() - dy * h;
     const qreal bx = b.x() + dx * h, by = b.y() + dy * h;
-    const qreal ex[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
-    const qreal ey[4] = {ay + ny, by + ny, by - ny, ay - ny};
+    const qreal ex[4] = { ax + nx, bx + nx, bx - nx, ax - nx };
+    const qreal ey[4] = { ay + ny, by + ny, by - ny, ay - ny };
     qreal kOben[4], kUnten[4], kX[4], kSteigung[4];
     for (int k = 0; k < 4; ++k) {
         const int m = (k + 1) & 3;
@@ -79,8 +79,8 @@ QRect strichZeichnen(QImage &bild, QPointF a, QPointF b, qreal breite, QRgb farb
         kX[k] = ex[o];
         kSteigung[k] = (ex[u] - ex[o]) / (ey[u] - ey[o]);
     }
-    const qreal oben = std::min({ey[0], ey[1], ey[2], ey[3]});
-    const qreal unten = std::max({ey[0], ey[1], ey[2], ey[3]});
+    const qreal oben = std::min({ ey[0], ey[1], ey[2], ey[3] });
+    const qreal unten = std::max({ ey[0], ey[1], ey[2], ey[3] });
     const int z0 = std::max(0, erstesPixel(oben));
     const int z1 = std::min(hoehe - 1, letztesPixel(unten));
 

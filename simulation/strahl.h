@@ -7,11 +7,11 @@ namespace oszi {
 // (a larger y is lower on the screen); the centre lines are at 250.
 struct Strahl
 {
-    double Periode = 10.0;   // period of the generated wave, time units; always > 0
-    double Zeit = 0.0;       // simulated time, time units; never negative, never falls
-    double StrahlX = 0.0;    // beam x, screen pixels; 0 ... 500 between two steps
-    float StrahlY = 250.0f;  // beam y, screen pixels, single precision
-    bool Angehalten = true;  // true while the sweep is stopped
+    double Periode = 10.0; // period of the generated wave, time units; always > 0
+    double Zeit = 0.0; // simulated time, time units; never negative, never falls
+    double StrahlX = 0.0; // beam x, screen pixels; 0 ... 500 between two steps
+    float StrahlY = 250.0f; // beam y, screen pixels, single precision
+    bool Angehalten = true; // true while the sweep is stopped
 };
 
 } // namespace oszi

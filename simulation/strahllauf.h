@@ -8,11 +8,11 @@
 namespace oszi {
 
 // Constants of one sweep step.
-inline constexpr double Vorschub = 0.001;    // screen pixels per step per unit of the time base
+inline constexpr double Vorschub = 0.001; // screen pixels per step per unit of the time base
 inline constexpr std::int32_t RechterRand = 500; // the beam wraps when x is greater than this
 inline constexpr double Zeitschritt = 0.001; // time units per step
-inline constexpr float MarkenSchiene = 520;  // window pixels: left of Shape1, top of Shape2
-inline constexpr float MarkenVersatz = 12;   // window pixels added to the beam coordinate
+inline constexpr float MarkenSchiene = 520; // window pixels: left of Shape1, top of Shape2
+inline constexpr float MarkenVersatz = 12; // window pixels added to the beam coordinate
 
 // What the sweep needs from the window around it, and nothing more. The panel implements
 // it on the real controls; a test implements it with a script. Every call of the sweep
@@ -23,10 +23,10 @@ class Umgebung
 public:
     virtual ~Umgebung() = default;
 
-    virtual bool gewaehlt(Welle welle) const = 0;      // is this wave's option selected?
-    virtual std::int32_t amplitude() const = 0;        // sldAmplitude's value
-    virtual std::int32_t zeitablenkung() const = 0;    // sldZeitablenkung's value
-    virtual bool koordinatenAnzeigen() const = 0;      // chkKoordAnzeigen ticked?
+    virtual bool gewaehlt(Welle welle) const = 0; // is this wave's option selected?
+    virtual std::int32_t amplitude() const = 0; // sldAmplitude's value
+    virtual std::int32_t zeitablenkung() const = 0; // sldZeitablenkung's value
+    virtual bool koordinatenAnzeigen() const = 0; // chkKoordAnzeigen ticked?
     // The markers' new top-left corners, window pixels.
     virtual void yMarkeBewegen(float links, float oben) = 0; // Shape1
     virtual void xMarkeBewegen(float links, float oben) = 0; // Shape2

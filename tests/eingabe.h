@@ -23,10 +23,12 @@ inline void klickPosten(QWidget *w)
 {
     const QPointF p = klickPunkt(w);
     const QPointF g = w->mapToGlobal(p);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w,
+        new QMouseEvent(
+            QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w,
+        new QMouseEvent(
+            QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 inline void tastePosten(QWidget *w, Qt::Key taste)

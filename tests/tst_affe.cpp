@@ -60,7 +60,8 @@ public:
             taste();
             break;
         case 7: {
-            static const char *optionen[] = {"optManuell", "optSinus", "optRechteck", "optSaegezahn"};
+            static const char *optionen[]
+                = { "optManuell", "optSinus", "optRechteck", "optSaegezahn" };
             QWidget *o = m_f.element<QWidget>(optionen[zahl(0, 3)]);
             mausKlick(o->mapTo(&m_f, QPoint(8, o->height() / 2)));
             break;
@@ -72,7 +73,8 @@ public:
             break;
         }
         default:
-            mausKlick(zufallsPunkt(m_f.element<QWidget>(zahl(0, 1) ? "chkKoordAnzeigen" : "cmdStartStop")));
+            mausKlick(zufallsPunkt(
+                m_f.element<QWidget>(zahl(0, 1) ? "chkKoordAnzeigen" : "cmdStartStop")));
             break;
         }
     }
@@ -82,7 +84,11 @@ public:
         const Strahl &s = m_f.strahl();
         auto fehler = [&](const QString &was) {
             if (verletzungen.size() < 20)
-                verletzungen << QString("%1 nach %2 Aktionen (%3): %4").arg(wo).arg(aktionen).arg(schritte).arg(was);
+                verletzungen << QString("%1 nach %2 Aktionen (%3): %4")
+                                    .arg(wo)
+                                    .arg(aktionen)
+                                    .arg(schritte)
+                                    .arg(was);
         };
         if (!(s.StrahlX >= 0 && s.StrahlX <= 500))
             fehler(QString("StrahlX %1").arg(s.StrahlX));
@@ -105,13 +111,14 @@ public:
         m_periode = s.Periode;
 
         int gewaehlt = 0;
-        for (const char *o : {"optManuell", "optSinus", "optRechteck", "optSaegezahn"})
+        for (const char *o : { "optManuell", "optSinus", "optRechteck", "optSaegezahn" })
             gewaehlt += m_f.element<QRadioButton>(o)->isChecked();
         if (gewaehlt != 1)
             fehler(QString("%1 Optionen gewaehlt").arg(gewaehlt));
 
         const bool haken = m_f.element<QCheckBox>("chkKoordAnzeigen")->isChecked();
-        if (m_f.element<Marke>("Shape1")->isHidden() == haken || m_f.element<Marke>("Shape2")->isHidden() == haken)
+        if (m_f.element<Marke>("Shape1")->isHidden() == haken
+            || m_f.element<Marke>("Shape2")->isHidden() == haken)
             fehler("Marken sichtbar nicht genau bei Haken");
 
         const bool manuell = m_f.element<QRadioButton>("optManuell")->isChecked();
@@ -162,8 +169,9 @@ private:
         if (art == QEvent::MouseButtonPress || art == QEvent::MouseButtonDblClick)
             m_greifer = ziel;
         const QPointF lokal = ziel->mapFrom(&m_f, fensterPunkt);
-        QCoreApplication::postEvent(ziel, new QMouseEvent(art, lokal, m_f.mapToGlobal(QPointF(fensterPunkt)),
-                                                          Qt::LeftButton, gedrueckt, Qt::NoModifier));
+        QCoreApplication::postEvent(ziel,
+            new QMouseEvent(art, lokal, m_f.mapToGlobal(QPointF(fensterPunkt)), Qt::LeftButton,
+                gedrueckt, Qt::NoModifier));
         if (art == QEvent::MouseButtonRelease)
             m_greifer = nullptr;
     }
@@ -187,7 +195,7 @@ private:
     }
     void ziehen()
     {
-        static const char *regler[] = {"sldAmplitude", "sldFrequenz", "sldZeitablenkung"};
+        static const char *regler[] = { "sldAmplitude", "sldFrequenz", "sldZeitablenkung" };
         auto *r = m_f.element<Regler>(regler[zahl(0, 2)]);
         const bool senkrecht = r->orientation() == Qt::Vertical;
         const int quer = senkrecht ? r->width() / 2 : r->height() / 2;
@@ -196,7 +204,8 @@ private:
         };
         if (m_greifer)
             maus(QEvent::MouseButtonRelease, punkt(0), Qt::NoButton);
-        int stelle = zahl(0, 1) ? r->daumenMitte() : zahl(-20, (senkrecht ? r->height() : r->width()) + 20);
+        int stelle = zahl(0, 1) ? r->daumenMitte()
+                                : zahl(-20, (senkrecht ? r->height() : r->width()) + 20);
         maus(QEvent::MouseButtonPress, punkt(stelle), Qt::LeftButton);
         for (int i = zahl(1, 8); i > 0; --i) {
             stelle += zahl(-60, 60);
@@ -206,10 +215,9 @@ private:
     }
     void taste()
     {
-        static const Qt::Key tasten[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Down,
-                                         Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown,
-                                         Qt::Key_Home, Qt::Key_End, Qt::Key_Space, Qt::Key_Return,
-                                         Qt::Key_Enter};
+        static const Qt::Key tasten[] = { Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Up, Qt::Key_Down,
+            Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+            Qt::Key_End, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter };
         const Qt::Key t = tasten[zahl(0, int(std::size(tasten)) - 1)];
         QWidget *ziel = QApplication::focusWidget() ? QApplication::focusWidget() : &m_f;
         const Qt::KeyboardModifiers mod = t == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
@@ -238,14 +246,15 @@ private slots:
             QTest::newRow(eine.constData()) << eine.toUInt();
             return;
         }
-        for (unsigned s : {1u, 4711u, 20261222u})
+        for (unsigned s : { 1u, 4711u, 20261222u })
             QTest::addRow("%u", s) << s;
     }
     void zufallsEingaben()
     {
         QFETCH(unsigned, saat);
         const long ziel = qEnvironmentVariableIsSet("OSZI_AFFE_AKTIONEN")
-            ? qEnvironmentVariableIntValue("OSZI_AFFE_AKTIONEN") : 20000;
+            ? qEnvironmentVariableIntValue("OSZI_AFFE_AKTIONEN")
+            : 20000;
         Form1 f;
         f.starten();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -276,9 +285,11 @@ private slots:
             QCoreApplication::processEvents();
         f.setzeSchrittHaken({});
         affe.pruefen("am Ende");
-        qInfo("seed %u: %ld actions, %ld of them inside a sweep, %ld sweep steps, deepest nesting %d, "
-              "%lld violations", saat, affe.aktionen, affe.imLauf, affe.schritte, affe.tiefste,
-              qlonglong(affe.verletzungen.size()));
+        qInfo("seed %u: %ld actions, %ld of them inside a sweep, %ld sweep steps, deepest nesting "
+              "%d, "
+              "%lld violations",
+            saat, affe.aktionen, affe.imLauf, affe.schritte, affe.tiefste,
+            qlonglong(affe.verletzungen.size()));
         QVERIFY2(affe.verletzungen.isEmpty(), qPrintable(affe.verletzungen.join('\n')));
         QVERIFY(affe.imLauf > affe.aktionen / 4); // most of the input arrived inside sweeps
     }

@@ -53,8 +53,8 @@ int textPlatz(QWidget *w)
         o.initFrom(g);
         o.text = g->title();
         o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect titel = g->style()->subControlRect(QStyle::CC_GroupBox, &o,
-                                                       QStyle::SC_GroupBoxLabel, g);
+        const QRect titel
+            = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
         return std::min(titel.right(), g->width() - 1) - std::max(titel.left(), 0) + 1;
     }
     if (auto *b = qobject_cast<QPushButton *>(w))
@@ -104,27 +104,27 @@ private slots:
         auto zeile = [](const char *n, QRect r, const char *t, bool s = true, int a = 0) {
             QTest::newRow(n) << QString(n) << r << QString::fromUtf8(t) << s << a;
         };
-        zeile("chkKoordAnzeigen", {32, 600, 137, 25}, "Koordinaten anzeigen");
-        zeile("sldZeitablenkung", {24, 536, 489, 41}, "");
-        zeile("optSaegezahn", {584, 120, 81, 19}, "Sägezahn");
-        zeile("optRechteck", {584, 88, 81, 27}, "Rechteck");
-        zeile("optManuell", {584, 40, 81, 21}, "manuell");
-        zeile("optSinus", {584, 64, 80, 23}, "Sinus");
-        zeile("sldFrequenz", {608, 168, 42, 359}, "");
-        zeile("sldAmplitude", {535, 4, 32, 526}, "");
-        zeile("cmdStartStop", {536, 568, 147, 37}, "Start");
-        zeile("Picture1", {17, 15, 504, 504}, "");
-        zeile("Frame1", {576, 16, 105, 129}, "Vertikalablenkung");
-        zeile("Label6", {488, 576, 25, 17}, "Max", true, Qt::AlignLeft);
-        zeile("Label1", {24, 576, 25, 17}, "Aus", true, Qt::AlignLeft);
-        zeile("lblAuslenkung", {520, 536, 65, 17}, "Auslenkung", true, Qt::AlignHCenter);
-        zeile("Label5", {224, 584, 89, 17}, "Zeitablenkung", true, Qt::AlignHCenter);
-        zeile("Label4", {656, 176, 25, 17}, "Max", true, Qt::AlignLeft);
-        zeile("Label3", {656, 504, 33, 17}, "Min", true, Qt::AlignLeft);
-        zeile("Label2", {601, 536, 57, 17}, "Frequenz", true, Qt::AlignHCenter);
-        zeile("lblAmplitude", {523, 536, 57, 17}, "Amplitude", false, Qt::AlignHCenter);
-        zeile("Shape2", {12, 520, 13, 11}, "");
-        zeile("Shape1", {520, 262, 13, 11}, "");
+        zeile("chkKoordAnzeigen", { 32, 600, 137, 25 }, "Koordinaten anzeigen");
+        zeile("sldZeitablenkung", { 24, 536, 489, 41 }, "");
+        zeile("optSaegezahn", { 584, 120, 81, 19 }, "Sägezahn");
+        zeile("optRechteck", { 584, 88, 81, 27 }, "Rechteck");
+        zeile("optManuell", { 584, 40, 81, 21 }, "manuell");
+        zeile("optSinus", { 584, 64, 80, 23 }, "Sinus");
+        zeile("sldFrequenz", { 608, 168, 42, 359 }, "");
+        zeile("sldAmplitude", { 535, 4, 32, 526 }, "");
+        zeile("cmdStartStop", { 536, 568, 147, 37 }, "Start");
+        zeile("Picture1", { 17, 15, 504, 504 }, "");
+        zeile("Frame1", { 576, 16, 105, 129 }, "Vertikalablenkung");
+        zeile("Label6", { 488, 576, 25, 17 }, "Max", true, Qt::AlignLeft);
+        zeile("Label1", { 24, 576, 25, 17 }, "Aus", true, Qt::AlignLeft);
+        zeile("lblAuslenkung", { 520, 536, 65, 17 }, "Auslenkung", true, Qt::AlignHCenter);
+        zeile("Label5", { 224, 584, 89, 17 }, "Zeitablenkung", true, Qt::AlignHCenter);
+        zeile("Label4", { 656, 176, 25, 17 }, "Max", true, Qt::AlignLeft);
+        zeile("Label3", { 656, 504, 33, 17 }, "Min", true, Qt::AlignLeft);
+        zeile("Label2", { 601, 536, 57, 17 }, "Frequenz", true, Qt::AlignHCenter);
+        zeile("lblAmplitude", { 523, 536, 57, 17 }, "Amplitude", false, Qt::AlignHCenter);
+        zeile("Shape2", { 12, 520, 13, 11 }, "");
+        zeile("Shape1", { 520, 262, 13, 11 }, "");
     }
     void steuerelemente()
     {
@@ -153,7 +153,7 @@ private slots:
     void anfangszustand()
     {
         QVERIFY(f->element<QRadioButton>("optManuell")->isChecked());
-        for (const char *o : {"optSinus", "optRechteck", "optSaegezahn"})
+        for (const char *o : { "optSinus", "optRechteck", "optSaegezahn" })
             QVERIFY(!f->element<QRadioButton>(o)->isChecked());
         QVERIFY(f->element<QCheckBox>("chkKoordAnzeigen")->isChecked());
         QCOMPARE(f->element<Marke>("Shape1")->pos(), QPoint(520, 262));
@@ -230,16 +230,17 @@ private slots:
         const QImage b = f->grab().toImage();
         QCOMPARE(b.size(), QSize(700, 639));
         // The drawing area, black, at window x 19 ... 518 and y 17 ... 516, inside a border.
-        for (QPoint p : {QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516),
-                         QPoint(100, 100), QPoint(268, 266), QPoint(270, 268)})
+        for (QPoint p : { QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516),
+                 QPoint(100, 100), QPoint(268, 266), QPoint(270, 268) })
             QCOMPARE(pixel(b, p.x(), p.y()), QRgb(0));
-        for (QPoint p : {QPoint(18, 100), QPoint(17, 100), QPoint(519, 100), QPoint(100, 16),
-                         QPoint(100, 517), QPoint(100, 518)})
-            QVERIFY2(pixel(b, p.x(), p.y()) != 0, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        for (QPoint p : { QPoint(18, 100), QPoint(17, 100), QPoint(519, 100), QPoint(100, 16),
+                 QPoint(100, 517), QPoint(100, 518) })
+            QVERIFY2(
+                pixel(b, p.x(), p.y()) != 0, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
         // The crosshair crosses at window point (269, 267) and spans the drawing area.
         const QRgb grau = 0x808080;
-        for (QPoint p : {QPoint(269, 267), QPoint(269, 17), QPoint(269, 516), QPoint(19, 267),
-                         QPoint(518, 267)})
+        for (QPoint p : { QPoint(269, 267), QPoint(269, 17), QPoint(269, 516), QPoint(19, 267),
+                 QPoint(518, 267) })
             QCOMPARE(pixel(b, p.x(), p.y()), grau);
         // The markers' circles, centred in their boxes at (520, 262) and (12, 520).
         QCOMPARE(pixel(b, 526, 267), QRgb(0));
@@ -261,21 +262,23 @@ private slots:
             return namen;
         };
         QCOMPARE(QApplication::focusWidget(), f->element<QWidget>("Picture1"));
-        QCOMPARE(folge(8), (QStringList{"Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz",
-                                        "optManuell", "sldZeitablenkung", "chkKoordAnzeigen",
-                                        "Picture1"}));
+        QCOMPARE(folge(8),
+            (QStringList { "Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz", "optManuell",
+                "sldZeitablenkung", "chkKoordAnzeigen", "Picture1" }));
         // With a wave selected the group's stop is that option; back in manual mode the
         // frequency slider is disabled and skipped.
         auto *sinus = f->element<QRadioButton>("optSinus");
         QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
         f->element<QWidget>("Picture1")->setFocus();
-        QCOMPARE(folge(6), (QStringList{"Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz",
-                                        "optSinus", "sldZeitablenkung"}));
+        QCOMPARE(folge(6),
+            (QStringList { "Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz", "optSinus",
+                "sldZeitablenkung" }));
         auto *manuell = f->element<QRadioButton>("optManuell");
         QTest::mouseClick(manuell, Qt::LeftButton, {}, QPoint(8, manuell->height() / 2));
         f->element<QWidget>("Picture1")->setFocus();
-        QCOMPARE(folge(5), (QStringList{"Picture1", "cmdStartStop", "sldAmplitude", "optManuell",
-                                        "sldZeitablenkung"}));
+        QCOMPARE(folge(5),
+            (QStringList {
+                "Picture1", "cmdStartStop", "sldAmplitude", "optManuell", "sldZeitablenkung" }));
         // Shift+Tab goes back the same way.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("sldZeitablenkung"));
@@ -301,8 +304,8 @@ private slots:
     {
         const std::vector<QImage> bilder = Form1SymbolBilder();
         QCOMPARE(bilder.size(), size_t(3));
-        const QSize groessen[] = {{32, 32}, {32, 32}, {16, 16}};
-        const int farben[] = {2, 16, 16};
+        const QSize groessen[] = { { 32, 32 }, { 32, 32 }, { 16, 16 } };
+        const int farben[] = { 2, 16, 16 };
         for (size_t i = 0; i < 3; ++i) {
             QCOMPARE(bilder[i].size(), groessen[i]);
             QCOMPARE(bilder[i].colorCount(), farben[i]);

@@ -59,15 +59,14 @@ private slots:
 
         // What the window shows: device pixels, only the three colours of the screen (no blur
         // from a scaled image), the crosshair 2 device pixels wide on row and column 250.
-        const QImage fenster =
-            f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fenster = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(fenster.size(), QSize(1400, 1278));
         QSet<QRgb> farben;
         for (int y = 2 * 17; y < 2 * 517; ++y)
             for (int x = 2 * 19; x < 2 * 519; ++x)
                 farben.insert(farbe(fenster, x, y));
-        QCOMPARE(farben, (QSet<QRgb>{0x000000, 0x00ff00, 0x808080}));
-        for (int d : {0, 1}) {
+        QCOMPARE(farben, (QSet<QRgb> { 0x000000, 0x00ff00, 0x808080 }));
+        for (int d : { 0, 1 }) {
             QCOMPARE(farbe(fenster, 2 * 269 + d, 2 * 100), QRgb(0x808080)); // column 250
             QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 + d), QRgb(0x808080)); // row 250
         }

@@ -19,7 +19,7 @@ struct Ergebnis
 };
 
 Ergebnis ausfuehren(const QString &befehl, const QStringList &argumente, int ms = 240000,
-                    const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment())
+    const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(umgebung);
@@ -28,10 +28,10 @@ Ergebnis ausfuehren(const QString &befehl, const QStringList &argumente, int ms 
     if (!p.waitForFinished(ms)) {
         p.kill();
         p.waitForFinished();
-        return {-1, "timed out: " + befehl};
+        return { -1, "timed out: " + befehl };
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAll())};
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromLocal8Bit(p.readAll()) };
 }
 
 // The program starts and keeps running (on the offscreen platform, no display needed).
@@ -60,7 +60,7 @@ bool startet(const QString &programm, QString *warum)
 
 void dateienPruefen(const QString &wurzel)
 {
-    const QStringList dateien{
+    const QStringList dateien {
         "bin/oszilloskop",
         "share/applications/" + AppId + ".desktop",
         "share/metainfo/" + AppId + ".metainfo.xml",
@@ -71,22 +71,25 @@ void dateienPruefen(const QString &wurzel)
     for (const QString &d : dateien)
         QVERIFY2(QFileInfo::exists(wurzel + "/" + d), qPrintable("missing: " + d));
     QVERIFY(QFileInfo(wurzel + "/bin/oszilloskop").isExecutable());
-    QCOMPARE(QImage(wurzel + "/share/icons/hicolor/16x16/apps/" + AppId + ".png").size(), QSize(16, 16));
-    QCOMPARE(QImage(wurzel + "/share/icons/hicolor/32x32/apps/" + AppId + ".png").size(), QSize(32, 32));
+    QCOMPARE(
+        QImage(wurzel + "/share/icons/hicolor/16x16/apps/" + AppId + ".png").size(), QSize(16, 16));
+    QCOMPARE(
+        QImage(wurzel + "/share/icons/hicolor/32x32/apps/" + AppId + ".png").size(), QSize(32, 32));
 
     const QString desktop = wurzel + "/share/applications/" + AppId + ".desktop";
-    const Ergebnis dfv = ausfuehren("desktop-file-validate", {desktop});
+    const Ergebnis dfv = ausfuehren("desktop-file-validate", { desktop });
     QVERIFY2(dfv.rc == 0 && !dfv.aus.contains("error"), qPrintable(dfv.aus));
     QFile f(desktop);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString eintrag = QString::fromUtf8(f.readAll());
-    QVERIFY(eintrag.contains(QRegularExpression("^Exec=oszilloskop$", QRegularExpression::MultilineOption)));
+    QVERIFY(eintrag.contains(
+        QRegularExpression("^Exec=oszilloskop$", QRegularExpression::MultilineOption)));
     QVERIFY(eintrag.contains("Icon=" + AppId + "\n"));
     QVERIFY(eintrag.contains(QString::fromUtf8("Comment[de]=Sinus, Rechteck, Sägezahn")));
     QVERIFY(eintrag.contains("Categories=Education;"));
 
     const QString meta = wurzel + "/share/metainfo/" + AppId + ".metainfo.xml";
-    const Ergebnis asv = ausfuehren("appstreamcli", {"validate", "--no-net", meta});
+    const Ergebnis asv = ausfuehren("appstreamcli", { "validate", "--no-net", meta });
     QVERIFY2(asv.rc == 0, qPrintable(asv.aus));
     QFile m(meta);
     QVERIFY(m.open(QIODevice::ReadOnly));
@@ -111,7 +114,8 @@ private slots:
     {
         QTemporaryDir prefix;
         QVERIFY(prefix.isValid());
-        const Ergebnis e = ausfuehren(CMAKE_BEFEHL, {"--install", BUILD_ORDNER, "--prefix", prefix.path()});
+        const Ergebnis e
+            = ausfuehren(CMAKE_BEFEHL, { "--install", BUILD_ORDNER, "--prefix", prefix.path() });
         QVERIFY2(e.rc == 0, qPrintable(e.aus));
         dateienPruefen(prefix.path());
     }
@@ -120,14 +124,15 @@ private slots:
     {
         QTemporaryDir ordner;
         QVERIFY(ordner.isValid());
-        const Ergebnis e = ausfuehren(CPACK_BEFEHL, {"-G", "DEB", "--config", BUILD_ORDNER "/CPackConfig.cmake",
-                                                    "-B", ordner.path()});
+        const Ergebnis e = ausfuehren(CPACK_BEFEHL,
+            { "-G", "DEB", "--config", BUILD_ORDNER "/CPackConfig.cmake", "-B", ordner.path() });
         QVERIFY2(e.rc == 0, qPrintable(e.aus));
-        const QStringList pakete = QDir(ordner.path()).entryList({"*.deb"}, QDir::Files);
+        const QStringList pakete = QDir(ordner.path()).entryList({ "*.deb" }, QDir::Files);
         QCOMPARE(pakete.size(), 1);
         const QString deb = ordner.path() + "/" + pakete.first();
 
-        const Ergebnis felder = ausfuehren("dpkg-deb", {"-f", deb, "Package", "Depends", "Section"});
+        const Ergebnis felder
+            = ausfuehren("dpkg-deb", { "-f", deb, "Package", "Depends", "Section" });
         QVERIFY2(felder.rc == 0, qPrintable(felder.aus));
         QVERIFY2(felder.aus.contains("Package: oszilloskop"), qPrintable(felder.aus));
         QVERIFY2(felder.aus.contains("libqt6widgets6"), qPrintable(felder.aus));
@@ -136,12 +141,13 @@ private slots:
 
         // Installed into a clean root, the package has everything in its place under /usr.
         const QString wurzel = ordner.path() + "/wurzel";
-        const Ergebnis x = ausfuehren("dpkg-deb", {"-x", deb, wurzel});
+        const Ergebnis x = ausfuehren("dpkg-deb", { "-x", deb, wurzel });
         QVERIFY2(x.rc == 0, qPrintable(x.aus));
         dateienPruefen(wurzel + "/usr");
 
         // The machine's package manager would install it: every dependency is satisfiable.
-        const Ergebnis apt = ausfuehren("apt-get", {"install", "--simulate", "--no-install-recommends", deb});
+        const Ergebnis apt
+            = ausfuehren("apt-get", { "install", "--simulate", "--no-install-recommends", deb });
         QVERIFY2(apt.rc == 0 && apt.aus.contains("Inst oszilloskop"), qPrintable(apt.aus));
     }
 };

@@ -59,8 +59,7 @@ struct Pult
     }
     ~Pult() { f.setzeSchrittHaken({}); }
 
-    template<class T = QWidget>
-    T *e(const char *name) { return f.element<T>(name); }
+    template <class T = QWidget> T *e(const char *name) { return f.element<T>(name); }
     Strahl &s() { return f.strahl(); }
     QPushButton *knopf() { return e<QPushButton>("cmdStartStop"); }
 
@@ -192,14 +191,14 @@ private slots:
         QTest::keyClick(a, Qt::Key_Down);
         QCOMPARE(p.s().StrahlY, 251.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 263));
-        QTest::mouseClick(p.e("chkKoordAnzeigen"), Qt::LeftButton, {},
-                          klickPunkt(p.e("chkKoordAnzeigen")));
+        QTest::mouseClick(
+            p.e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p.e("chkKoordAnzeigen")));
         QVERIFY(shape1->isHidden());
         QTest::keyClick(a, Qt::Key_End);
         QCOMPARE(p.s().StrahlY, 500.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 512));
-        QTest::mouseClick(p.e("chkKoordAnzeigen"), Qt::LeftButton, {},
-                          klickPunkt(p.e("chkKoordAnzeigen")));
+        QTest::mouseClick(
+            p.e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p.e("chkKoordAnzeigen")));
 
         // While running: only StrahlY at once; the next step draws to it, the marker follows.
         QTest::keyClick(a, Qt::Key_Home);
@@ -228,13 +227,15 @@ private slots:
     void frequenzRegler_data()
     {
         QTest::addColumn<double>("zeit");
-        QTest::addColumn<int>("von");   // value the slider is set to beforehand (silently)
+        QTest::addColumn<int>("von"); // value the slider is set to beforehand (silently)
         QTest::addColumn<Qt::Key>("taste");
         QTest::addColumn<int>("neu");
         QTest::addColumn<double>("zeitDanach");
-        QTest::newRow("100 -> 50 halbiert Zeit") << 3.7 << 51 << Qt::Key_Up << 50 << 3.7 * (5.0 / 10.0);
+        QTest::newRow("100 -> 50 halbiert Zeit")
+            << 3.7 << 51 << Qt::Key_Up << 50 << 3.7 * (5.0 / 10.0);
         QTest::newRow("Zeit 0 bleibt 0") << 0.0 << 51 << Qt::Key_Up << 50 << 0.0;
-        QTest::newRow("v=3: p = 3 x 0.1") << 1.5 << 4 << Qt::Key_Up << 3 << 1.5 * ((3 * 0.1) / 10.0);
+        QTest::newRow("v=3: p = 3 x 0.1")
+            << 1.5 << 4 << Qt::Key_Up << 3 << 1.5 * ((3 * 0.1) / 10.0);
         QTest::newRow("kuerzeste Periode") << 2.0 << 2 << Qt::Key_Home << 1 << 2.0 * (0.1 / 10.0);
     }
     void frequenzRegler()
@@ -264,12 +265,15 @@ private slots:
         QTest::addColumn<int>("wert");
         QTest::newRow("manuell -> Sinus, y 100") << "optManuell" << 100.0f << "optSinus" << 150;
         QTest::newRow("manuell -> Rechteck, y 250") << "optManuell" << 250.0f << "optRechteck" << 0;
-        QTest::newRow("manuell -> Saegezahn, y 480") << "optManuell" << 480.0f << "optSaegezahn" << 230;
+        QTest::newRow("manuell -> Saegezahn, y 480")
+            << "optManuell" << 480.0f << "optSaegezahn" << 230;
         QTest::newRow("manuell -> Welle, 250.5 -> 0") << "optManuell" << 250.5f << "optSinus" << 0;
         QTest::newRow("manuell -> Welle, 251.5 -> 2") << "optManuell" << 251.5f << "optSinus" << 2;
         QTest::newRow("Welle -> manuell, y 400") << "optSinus" << 400.0f << "optManuell" << 400;
-        QTest::newRow("Welle -> manuell, 212.5 -> 212") << "optRechteck" << 212.5f << "optManuell" << 212;
-        QTest::newRow("Welle -> manuell, 213.5 -> 214") << "optSaegezahn" << 213.5f << "optManuell" << 214;
+        QTest::newRow("Welle -> manuell, 212.5 -> 212")
+            << "optRechteck" << 212.5f << "optManuell" << 212;
+        QTest::newRow("Welle -> manuell, 213.5 -> 214")
+            << "optSaegezahn" << 213.5f << "optManuell" << 214;
     }
     void betriebsartWechseln()
     {
@@ -305,10 +309,10 @@ private slots:
         auto *fr = p.e<Regler>("sldFrequenz");
         a->setFocus();
         QTest::keyClick(a, Qt::Key_PageDown); // 0 -> 50
-        QTest::keyClick(a, Qt::Key_Down);     // 51
+        QTest::keyClick(a, Qt::Key_Down); // 51
         fr->setFocus();
-        QTest::keyClick(fr, Qt::Key_PageUp);  // 100 -> 90: period 9
-        for (const char *o : {"optRechteck", "optSaegezahn", "optSinus"}) {
+        QTest::keyClick(fr, Qt::Key_PageUp); // 100 -> 90: period 9
+        for (const char *o : { "optRechteck", "optSaegezahn", "optSinus" }) {
             p.waehlen(o);
             QCOMPARE(a->wert(), 51);
             QCOMPARE(a->max(), 250);
@@ -360,8 +364,8 @@ private slots:
         p.lauf(1200); // wraps once: a trace across the screen and a new one beginning
         QTest::qWait(50);
         auto *schirm = p.e<Bildschirm>("Picture1");
-        const QImage fenster = p.f.screen()->grabWindow(p.f.winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        const QImage fenster
+            = p.f.screen()->grabWindow(p.f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage &bild = schirm->bild();
         int anders = 0, spur = 0;
         for (int y = 0; y < 500; ++y)

@@ -17,29 +17,70 @@ using namespace oszi;
 
 namespace {
 
-const std::array<Element, 8> testLayout{{
-    {.name = "Bild", .art = Art::Bildschirm, .links = 10, .oben = 10, .breite = 504,
-     .hoehe = 504, .tab = 0, .bildschirm = {qRgb(0, 0, 0), qRgb(0, 255, 0), 2}},
-    {.name = "Waagrecht", .art = Art::Linie, .in = "Bild", .linie = QLine(0, 250, 500, 250),
-     .farbe = qRgb(128, 128, 128)},
-    {.name = "Knopf", .art = Art::Schaltflaeche, .links = 530, .oben = 10, .breite = 100,
-     .hoehe = 30, .text = "Drück", .tab = 1},
-    {.name = "optA", .art = Art::Option, .links = 530, .oben = 50, .breite = 80, .hoehe = 20,
-     .text = "A", .tab = 2, .gewaehlt = true},
-    {.name = "optB", .art = Art::Option, .links = 530, .oben = 75, .breite = 80, .hoehe = 20,
-     .text = "B", .tab = 3},
-    {.name = "Haken", .art = Art::Kontrollkaestchen, .links = 530, .oben = 100, .breite = 80,
-     .hoehe = 20, .text = "Häkchen", .tab = 4, .gewaehlt = true},
-    {.name = "Kreis", .art = Art::Figur, .links = 520, .oben = 262, .breite = 13, .hoehe = 11},
-    {.name = "Versteckt", .art = Art::Beschriftung, .links = 530, .oben = 130, .breite = 80,
-     .hoehe = 17, .text = "Ätsch", .sichtbar = false},
-}};
+const std::array<Element, 8> testLayout { {
+    { .name = "Bild",
+        .art = Art::Bildschirm,
+        .links = 10,
+        .oben = 10,
+        .breite = 504,
+        .hoehe = 504,
+        .tab = 0,
+        .bildschirm = { qRgb(0, 0, 0), qRgb(0, 255, 0), 2 } },
+    { .name = "Waagrecht",
+        .art = Art::Linie,
+        .in = "Bild",
+        .linie = QLine(0, 250, 500, 250),
+        .farbe = qRgb(128, 128, 128) },
+    { .name = "Knopf",
+        .art = Art::Schaltflaeche,
+        .links = 530,
+        .oben = 10,
+        .breite = 100,
+        .hoehe = 30,
+        .text = "Drück",
+        .tab = 1 },
+    { .name = "optA",
+        .art = Art::Option,
+        .links = 530,
+        .oben = 50,
+        .breite = 80,
+        .hoehe = 20,
+        .text = "A",
+        .tab = 2,
+        .gewaehlt = true },
+    { .name = "optB",
+        .art = Art::Option,
+        .links = 530,
+        .oben = 75,
+        .breite = 80,
+        .hoehe = 20,
+        .text = "B",
+        .tab = 3 },
+    { .name = "Haken",
+        .art = Art::Kontrollkaestchen,
+        .links = 530,
+        .oben = 100,
+        .breite = 80,
+        .hoehe = 20,
+        .text = "Häkchen",
+        .tab = 4,
+        .gewaehlt = true },
+    { .name = "Kreis", .art = Art::Figur, .links = 520, .oben = 262, .breite = 13, .hoehe = 11 },
+    { .name = "Versteckt",
+        .art = Art::Beschriftung,
+        .links = 530,
+        .oben = 130,
+        .breite = 80,
+        .hoehe = 17,
+        .text = "Ätsch",
+        .sichtbar = false },
+} };
 
 class TestFormular : public Formular
 {
 public:
     TestFormular()
-        : Formular(Fenster{"Test", 640, 530}, testLayout)
+        : Formular(Fenster { "Test", 640, 530 }, testLayout)
     {
         connect(element<QPushButton>("Knopf"), &QPushButton::clicked, this, [this] { ++klicks; });
     }
@@ -84,7 +125,7 @@ private slots:
         QCOMPARE(f.element<QWidget>("Versteckt")->isHidden(), true);
         QCOMPARE(f.element<QWidget>("Knopf")->geometry(), QRect(530, 10, 100, 30));
         QVERIFY(f.element<QWidget>("Bild")->hasFocus() || QApplication::focusWidget() == nullptr
-                || f.focusWidget() == f.element<QWidget>("Bild"));
+            || f.focusWidget() == f.element<QWidget>("Bild"));
     }
 
     void figurRundetHalbeZurGeraden_data()
@@ -128,14 +169,14 @@ private slots:
         const QImage b = m->grab().toImage();
         const QRgb rand = m->palette().color(QPalette::WindowText).rgb() & 0xffffff;
         const QRgb hinten = f.palette().color(QPalette::Window).rgb() & 0xffffff;
-        QCOMPARE(pixel(b, 6, 5), Schwarz);      // filled
-        QCOMPARE(pixel(b, 1, 5), rand);         // outline, 11 pixels across ...
+        QCOMPARE(pixel(b, 6, 5), Schwarz); // filled
+        QCOMPARE(pixel(b, 1, 5), rand); // outline, 11 pixels across ...
         QCOMPARE(pixel(b, 11, 5), rand);
         QCOMPARE(pixel(b, 6, 0), rand);
         QCOMPARE(pixel(b, 6, 10), rand);
-        QCOMPARE(pixel(b, 0, 5), hinten);       // ... centred in the 13-pixel box
+        QCOMPARE(pixel(b, 0, 5), hinten); // ... centred in the 13-pixel box
         QCOMPARE(pixel(b, 12, 5), hinten);
-        QCOMPARE(pixel(b, 1, 0), hinten);       // round, not square
+        QCOMPARE(pixel(b, 1, 0), hinten); // round, not square
     }
 
     void zeichnenLoeschenObjekteBleiben()
@@ -144,8 +185,8 @@ private slots:
         f.starten();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         Bildschirm *b = f.element<Bildschirm>("Bild");
-        b->linie(10, 100, 400, 100);   // horizontal, 2 pixels wide
-        b->linie(300, 0, 300, 499);    // vertical, across the crosshair
+        b->linie(10, 100, 400, 100); // horizontal, 2 pixels wide
+        b->linie(300, 0, 300, 499); // vertical, across the crosshair
         const QImage &bild = b->bild();
         QCOMPARE(bild.size(), QSize(500, 500));
         QCOMPARE(pixel(bild, 200, 99), Gruen);
@@ -195,24 +236,27 @@ private slots:
             return z.join('\n');
         };
         QTest::newRow("waagrecht") << QPointF(2, 5) << QPointF(8, 5)
-            << bild({"............", "............", "............", "............",
-                     ".########...", ".########..."});
+                                   << bild({ "............", "............", "............",
+                                          "............", ".########...", ".########..." });
         QTest::newRow("senkrecht") << QPointF(5, 2) << QPointF(5, 4)
-            << bild({"............", "....##......", "....##......", "....##......",
-                     "....##......"});
-        QTest::newRow("Laenge 0: ein Quadrat") << QPointF(5, 5) << QPointF(5, 5)
-            << bild({"............", "............", "............", "............",
-                     "....##......", "....##......"});
+                                   << bild({ "............", "....##......", "....##......",
+                                          "....##......", "....##......" });
+        QTest::newRow("Laenge 0: ein Quadrat")
+            << QPointF(5, 5) << QPointF(5, 5)
+            << bild({ "............", "............", "............", "............",
+                   "....##......", "....##......" });
         // [4.5, 6.5) holds the centres 4.5 and 5.5: columns and rows 4 and 5.
-        QTest::newRow("Laenge 0, Bruchteile") << QPointF(5.5, 5.5) << QPointF(5.5, 5.5)
-            << bild({"............", "............", "............", "............",
-                     "....##......", "....##......"});
-        QTest::newRow("halb ausserhalb") << QPointF(-5, 1) << QPointF(20, 1)
-            << bild({"############", "############"});
+        QTest::newRow("Laenge 0, Bruchteile")
+            << QPointF(5.5, 5.5) << QPointF(5.5, 5.5)
+            << bild({ "............", "............", "............", "............",
+                   "....##......", "....##......" });
+        QTest::newRow("halb ausserhalb")
+            << QPointF(-5, 1) << QPointF(20, 1) << bild({ "############", "############" });
         QTest::newRow("ganz ausserhalb") << QPointF(-9, -9) << QPointF(-5, -3) << bild({});
-        QTest::newRow("schraeg 45 Grad") << QPointF(2, 2) << QPointF(6, 6)
-            << bild({"............", ".##.........", ".###........", "..###.......",
-                     "...###......", "....###.....", ".....##.....", "............"});
+        QTest::newRow("schraeg 45 Grad")
+            << QPointF(2, 2) << QPointF(6, 6)
+            << bild({ "............", ".##.........", ".###........", "..###.......",
+                   "...###......", "....###.....", ".....##.....", "............" });
     }
     void strichPixel()
     {
@@ -248,14 +292,17 @@ private slots:
         // event that only the inner pump can deliver.
         connect(knopf, &QPushButton::clicked, &f, [&] {
             ablauf << "aussen an";
-            QMetaObject::invokeMethod(&f, [&] { ablauf << "innen"; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &f, [&] { ablauf << "innen"; }, Qt::QueuedConnection);
             f.pumpen();
             ablauf << "aussen ab";
         });
-        QMetaObject::invokeMethod(&f, [&] { knopf->click(); }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(&f, [&] { ablauf << "danach"; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &f, [&] { knopf->click(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &f, [&] { ablauf << "danach"; }, Qt::QueuedConnection);
         f.pumpen();
-        QCOMPARE(ablauf, (QStringList{"aussen an", "danach", "innen", "aussen ab"}));
+        QCOMPARE(ablauf, (QStringList { "aussen an", "danach", "innen", "aussen ab" }));
     }
 
     void optionenSindEineGruppe()

@@ -11,8 +11,21 @@ using namespace oszi;
 
 namespace {
 
-enum class Eingabe { Runter, Hoch, BildRunter, BildHoch, Pos1, Ende, Rechts, Links, RadHoch,
-                     RadRunter, KlickUnter, KlickUeber, Ziehen };
+enum class Eingabe {
+    Runter,
+    Hoch,
+    BildRunter,
+    BildHoch,
+    Pos1,
+    Ende,
+    Rechts,
+    Links,
+    RadHoch,
+    RadRunter,
+    KlickUnter,
+    KlickUeber,
+    Ziehen
+};
 
 // A window with one slider in the amplitude slider's place and settings.
 struct Fenster
@@ -58,7 +71,7 @@ void rad(Regler *r, int delta)
 {
     const QPointF p(r->width() / 2.0, r->height() / 2.0);
     QWheelEvent e(p, r->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+        Qt::NoScrollPhase, false);
     QApplication::sendEvent(r, &e);
 }
 
@@ -67,18 +80,42 @@ bool eingeben(Fenster &f, Eingabe e)
     Regler *r = f.r;
     const int mitte = r->daumenMitte();
     switch (e) {
-    case Eingabe::Runter: QTest::keyClick(r, Qt::Key_Down); break;
-    case Eingabe::Hoch: QTest::keyClick(r, Qt::Key_Up); break;
-    case Eingabe::BildRunter: QTest::keyClick(r, Qt::Key_PageDown); break;
-    case Eingabe::BildHoch: QTest::keyClick(r, Qt::Key_PageUp); break;
-    case Eingabe::Pos1: QTest::keyClick(r, Qt::Key_Home); break;
-    case Eingabe::Ende: QTest::keyClick(r, Qt::Key_End); break;
-    case Eingabe::Rechts: QTest::keyClick(r, Qt::Key_Right); break;
-    case Eingabe::Links: QTest::keyClick(r, Qt::Key_Left); break;
-    case Eingabe::RadHoch: rad(r, 120); break;
-    case Eingabe::RadRunter: rad(r, -120); break;
-    case Eingabe::KlickUnter: QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte + 40)); break;
-    case Eingabe::KlickUeber: QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte - 40)); break;
+    case Eingabe::Runter:
+        QTest::keyClick(r, Qt::Key_Down);
+        break;
+    case Eingabe::Hoch:
+        QTest::keyClick(r, Qt::Key_Up);
+        break;
+    case Eingabe::BildRunter:
+        QTest::keyClick(r, Qt::Key_PageDown);
+        break;
+    case Eingabe::BildHoch:
+        QTest::keyClick(r, Qt::Key_PageUp);
+        break;
+    case Eingabe::Pos1:
+        QTest::keyClick(r, Qt::Key_Home);
+        break;
+    case Eingabe::Ende:
+        QTest::keyClick(r, Qt::Key_End);
+        break;
+    case Eingabe::Rechts:
+        QTest::keyClick(r, Qt::Key_Right);
+        break;
+    case Eingabe::Links:
+        QTest::keyClick(r, Qt::Key_Left);
+        break;
+    case Eingabe::RadHoch:
+        rad(r, 120);
+        break;
+    case Eingabe::RadRunter:
+        rad(r, -120);
+        break;
+    case Eingabe::KlickUnter:
+        QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte + 40));
+        break;
+    case Eingabe::KlickUeber:
+        QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte - 40));
+        break;
     case Eingabe::Ziehen:
         QTest::mousePress(r, Qt::LeftButton, {}, f.punkt(mitte));
         for (int d = 1; d <= 30; ++d)
@@ -133,7 +170,8 @@ private slots:
         QSignalSpy meldungen(f.r, &Regler::geaendert);
         eingeben(f, eingabe);
         QCOMPARE(f.r->wert(), wert);
-        QVERIFY2(meldungen.size() >= mindestMeldungen, qPrintable(QString::number(meldungen.size())));
+        QVERIFY2(
+            meldungen.size() >= mindestMeldungen, qPrintable(QString::number(meldungen.size())));
     }
 
     void programmSchreibtStill()
@@ -152,8 +190,8 @@ private slots:
     void gesperrtIgnoriertEingaben_data()
     {
         QTest::addColumn<Eingabe>("eingabe");
-        for (Eingabe e : {Eingabe::Runter, Eingabe::BildHoch, Eingabe::Ende, Eingabe::RadHoch,
-                          Eingabe::KlickUnter, Eingabe::Ziehen})
+        for (Eingabe e : { Eingabe::Runter, Eingabe::BildHoch, Eingabe::Ende, Eingabe::RadHoch,
+                 Eingabe::KlickUnter, Eingabe::Ziehen })
             QTest::addRow("%d", int(e)) << e;
     }
     void gesperrtIgnoriertEingaben()
@@ -195,9 +233,9 @@ private slots:
         QTest::addColumn<int>("max");
         QTest::addColumn<int>("wert");
         QTest::addColumn<int>("zeile");
-        for (int w : {0, 1, 100, 250, 333, 499, 500})
+        for (int w : { 0, 1, 100, 250, 333, 499, 500 })
             QTest::addRow("manuell %d", w) << 4 << 526 << 500 << w << 17 + w;
-        for (int w : {0, 1, 125, 249, 250})
+        for (int w : { 0, 1, 125, 249, 250 })
             QTest::addRow("Welle %d", w) << 255 << 274 << 250 << w << 267 + w;
     }
     void daumenAufDerZeileSeinesWerts()

@@ -32,12 +32,12 @@ struct Skript final : Umgebung
     int amp = 250;
     int zeitbasis = 10;
     bool koordinaten = true;
-    int schritt = 0;                          // pumps so far
+    int schritt = 0; // pumps so far
     std::function<void(int schritt)> inPumpe; // the handlers that run in step `schritt`
 
     std::vector<Linie> linien; // since the last clear
     int loeschungen = 0;
-    std::vector<int> loeschNachLinie;         // lines drawn before each clear, all told
+    std::vector<int> loeschNachLinie; // lines drawn before each clear, all told
     int linienGesamt = 0;
     std::vector<std::pair<int, float>> yMarke; // (step, top)
     std::vector<std::pair<int, float>> xMarke; // (step, left)
@@ -63,7 +63,7 @@ struct Skript final : Umgebung
     }
     void linieZeichnen(float x1, float y1, float x2, float y2) override
     {
-        linien.push_back({x1, y1, x2, y2});
+        linien.push_back({ x1, y1, x2, y2 });
         ++linienGesamt;
     }
     void bildLoeschen() override
@@ -215,9 +215,9 @@ private slots:
         std::vector<float> links;
         for (auto [schritt, l] : u.xMarke)
             links.push_back(l);
-        QCOMPARE(links, (std::vector<float>{13.0f, 13.5f, 15.0f, 15.5f, 17.0f, 17.5f}));
+        QCOMPARE(links, (std::vector<float> { 13.0f, 13.5f, 15.0f, 15.5f, 17.0f, 17.5f }));
         QCOMPARE(u.xMarke.front().first, 3); // step 3 draws from 0.5 to 1.0
-        QVERIFY(u.yMarke.empty());           // manual mode, y unchanged
+        QVERIFY(u.yMarke.empty()); // manual mode, y unchanged
     }
 
     void yMarkeImRechteckNurBeiSpruengen()
@@ -228,7 +228,7 @@ private slots:
         u.welle = Welle::Rechteck;
         u.amp = 100;
         s.Periode = 0.1; // 100 steps a period
-        u.laufen(1000);  // Zeit 0 ... 0.999: 19 flips
+        u.laufen(1000); // Zeit 0 ... 0.999: 19 flips
         QCOMPARE(int(u.yMarke.size()), 19);
         for (size_t i = 0; i < u.yMarke.size(); ++i)
             QCOMPARE(u.yMarke[i].second, i % 2 == 0 ? 162.0f : 362.0f);
@@ -242,7 +242,7 @@ private slots:
         };
         u.laufen(10);
         QVERIFY(std::any_of(u.yMarke.begin() + bisher, u.yMarke.end(),
-                            [&](auto m) { return m.first == jetzt + 4 && m.second == 352.0f; }));
+            [&](auto m) { return m.first == jetzt + 4 && m.second == 352.0f; }));
     }
 
     void ohneHakenBewegtSichKeineMarke()
@@ -280,7 +280,7 @@ private slots:
             }
         };
         u.laufen(6);
-        QCOMPARE(u.linien[1].y2, 250.0f);             // step 2 still manual
+        QCOMPARE(u.linien[1].y2, 250.0f); // step 2 still manual
         QCOMPARE(u.linien[2].y2, SaegezahnY(zeitNach(2), 10.0, 80)); // step 3: sawtooth
         const float zuletzt = u.linien[3].y2;
         QCOMPARE(u.linien[4].y1, zuletzt);
@@ -299,7 +299,7 @@ private slots:
         u.inPumpe = [&](int k) {
             schrittTiefe.push_back(tiefe);
             if (k == 3) {
-                s.Angehalten = true;  // stop click
+                s.Angehalten = true; // stop click
                 s.Angehalten = false; // start click
                 ++tiefe;
                 tiefsteTiefe = std::max(tiefsteTiefe, tiefe);
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(u.schritt, 8); // the outer run ends at its next test without another step
         QCOMPARE(s.Zeit, zeitNach(8));
         QCOMPARE(u.linienGesamt, 8);
-        QCOMPARE(schrittTiefe, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1}));
+        QCOMPARE(schrittTiefe, (std::vector<int> { 0, 0, 0, 1, 1, 1, 1, 1 }));
         // The inner run's first line starts where the outer run's third step left the beam.
         QCOMPARE(u.linien[3].x1, float(3 * 0.01));
         QCOMPARE(u.linien[3].x2, float(3 * 0.01));

@@ -59,9 +59,11 @@ private slots:
         QTest::addColumn<int>("a");
         QTest::addColumn<float>("y");
 
-        for (Welle w : {Welle::Sinus, Welle::Rechteck, Welle::Saegezahn}) {
-            const char *n = w == Welle::Sinus ? "sinus" : w == Welle::Rechteck ? "rechteck" : "saegezahn";
-            for (double zeit : {0.0, 1.234, 7.5, 123.456})
+        for (Welle w : { Welle::Sinus, Welle::Rechteck, Welle::Saegezahn }) {
+            const char *n = w == Welle::Sinus ? "sinus"
+                : w == Welle::Rechteck        ? "rechteck"
+                                              : "saegezahn";
+            for (double zeit : { 0.0, 1.234, 7.5, 123.456 })
                 QTest::addRow("%s A=0 Zeit=%g", n, zeit) << w << zeit << 10.0 << 0 << 250.0f;
         }
         QTest::newRow("sinus Zeit=0") << Welle::Sinus << 0.0 << 10.0 << 250 << 250.0f;
@@ -69,14 +71,19 @@ private slots:
         QTest::newRow("sinus Dreiviertel") << Welle::Sinus << 7.5 << 10.0 << 250 << 0.0f;
         QTest::newRow("sinus kurze Periode") << Welle::Sinus << 0.025 << 0.1 << 100 << 350.0f;
         QTest::newRow("rechteck Zeit=0") << Welle::Rechteck << 0.0 << 10.0 << 250 << 500.0f;
-        QTest::newRow("rechteck erste Haelfte") << Welle::Rechteck << 4.999 << 10.0 << 100 << 350.0f;
-        QTest::newRow("rechteck r genau P/2 (streng)") << Welle::Rechteck << 5.0 << 10.0 << 250 << 0.0f;
+        QTest::newRow("rechteck erste Haelfte")
+            << Welle::Rechteck << 4.999 << 10.0 << 100 << 350.0f;
+        QTest::newRow("rechteck r genau P/2 (streng)")
+            << Welle::Rechteck << 5.0 << 10.0 << 250 << 0.0f;
         QTest::newRow("rechteck zweite Periode") << Welle::Rechteck << 12.0 << 10.0 << 40 << 290.0f;
-        QTest::newRow("rechteck r genau P/2, 2. Periode") << Welle::Rechteck << 15.0 << 10.0 << 40 << 210.0f;
+        QTest::newRow("rechteck r genau P/2, 2. Periode")
+            << Welle::Rechteck << 15.0 << 10.0 << 40 << 210.0f;
         QTest::newRow("saegezahn Zeit=0") << Welle::Saegezahn << 0.0 << 10.0 << 250 << 500.0f;
-        QTest::newRow("saegezahn Zeit=P (neue Periode)") << Welle::Saegezahn << 10.0 << 10.0 << 250 << 500.0f;
-        for (int a : {1, 3, 7, 77, 250})
-            QTest::addRow("saegezahn Zeit=5 A=%d", a) << Welle::Saegezahn << 5.0 << 10.0 << a << 250.0f;
+        QTest::newRow("saegezahn Zeit=P (neue Periode)")
+            << Welle::Saegezahn << 10.0 << 10.0 << 250 << 500.0f;
+        for (int a : { 1, 3, 7, 77, 250 })
+            QTest::addRow("saegezahn Zeit=5 A=%d", a)
+                << Welle::Saegezahn << 5.0 << 10.0 << a << 250.0f;
         QTest::newRow("saegezahn Viertel") << Welle::Saegezahn << 2.5 << 10.0 << 200 << 350.0f;
     }
     void exakteWerte()
@@ -87,7 +94,7 @@ private slots:
         QFETCH(int, a);
         QFETCH(float, y);
         QCOMPARE(std::bit_cast<std::uint32_t>(erzeugen(welle, zeit, periode, a)),
-                 std::bit_cast<std::uint32_t>(y));
+            std::bit_cast<std::uint32_t>(y));
     }
 
     void saegezahnKurzVorDemSprung()
@@ -116,10 +123,11 @@ private slots:
         QTest::addColumn<double>("zeit");
         QTest::addColumn<double>("alt");
         QTest::addColumn<double>("neu");
-        const double perioden[][2] = {{10.0, 5.0}, {10.0, 0.1}, {0.1, 10.0}, {3 * 0.1, 7 * 0.1}};
-        for (Welle w : {Welle::Sinus, Welle::Rechteck, Welle::Saegezahn})
+        const double perioden[][2]
+            = { { 10.0, 5.0 }, { 10.0, 0.1 }, { 0.1, 10.0 }, { 3 * 0.1, 7 * 0.1 } };
+        for (Welle w : { Welle::Sinus, Welle::Rechteck, Welle::Saegezahn })
             for (const auto &p : perioden)
-                for (double phase : {0.13, 0.37, 0.81, 12.6})
+                for (double phase : { 0.13, 0.37, 0.81, 12.6 })
                     QTest::addRow("%d %g->%g Phase %g", int(w), p[0], p[1], phase)
                         << w << phase * p[0] << p[0] << p[1];
     }
@@ -133,7 +141,7 @@ private slots:
         const double neueZeit = zeit * (neu / alt);
         const float nachher = erzeugen(welle, neueZeit, neu, 200);
         QVERIFY2(std::fabs(vorher - nachher) < 1e-3f,
-                 qPrintable(QString("%1 vs %2").arg(vorher).arg(nachher)));
+            qPrintable(QString("%1 vs %2").arg(vorher).arg(nachher)));
     }
 
     void rundenGeradeHalbe_data()

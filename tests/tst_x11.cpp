@@ -72,13 +72,13 @@ private:
 
     QImage bildschirmfoto()
     {
-        return QImage::fromData(werkzeug("import", {"-window", fenster, "png:-"}), "PNG");
+        return QImage::fromData(werkzeug("import", { "-window", fenster, "png:-" }), "PNG");
     }
 
     void klick(int x, int y, int anzahl = 1, int abstandMs = 0)
     {
-        QStringList a{"mousemove", "--window", fenster, QString::number(x), QString::number(y),
-                      "click"};
+        QStringList a { "mousemove", "--window", fenster, QString::number(x), QString::number(y),
+            "click" };
         if (anzahl > 1)
             a << "--repeat" << QString::number(anzahl) << "--delay" << QString::number(abstandMs);
         a << "1";
@@ -93,8 +93,8 @@ private:
         if (xcb_connection_has_error(c))
             return false;
         auto atom = [c](const char *name) {
-            xcb_intern_atom_reply_t *r =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+            xcb_intern_atom_reply_t *r
+                = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
             const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(r);
             return a;
@@ -107,7 +107,8 @@ private:
         ev.type = atom("WM_PROTOCOLS");
         ev.data.data32[0] = atom("WM_DELETE_WINDOW");
         ev.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+        xcb_send_event(
+            c, 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
         // A round trip before hanging up: the server may drop requests of a client that has
         // gone, and the close would never arrive.
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -131,9 +132,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(laufzeit.isValid());
-        QFile::setPermissions(laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // -displayfd 1: the server picks a free display and writes its number to stdout.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        xvfb.start(
+            "Xvfb", { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
         QVERIFY2(xvfb.waitForStarted(5000), "Xvfb does not start");
         QElapsedTimer uhr;
         uhr.start();
@@ -159,10 +162,10 @@ private slots:
         programm.setProcessEnvironment(umgebung());
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
-        fenster = QString::fromLatin1(
-            werkzeug("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$"}, 15000)
-                .split('\n')
-                .value(0));
+        fenster = QString::fromLatin1(werkzeug(
+            "xdotool", { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$" }, 15000)
+                                          .split('\n')
+                                          .value(0));
         QVERIFY2(!fenster.isEmpty(), "no window");
         QThread::msleep(300); // first frame
     }
@@ -180,13 +183,15 @@ private slots:
 
     void fensterFestUndPixelStimmen()
     {
-        const QString hinweise = QString::fromLocal8Bit(werkzeug("xprop", {"-id", fenster, "WM_NORMAL_HINTS"}));
+        const QString hinweise
+            = QString::fromLocal8Bit(werkzeug("xprop", { "-id", fenster, "WM_NORMAL_HINTS" }));
         QVERIFY2(hinweise.contains("minimum size: 700 by 639"), qPrintable(hinweise));
         QVERIFY2(hinweise.contains("maximum size: 700 by 639"), qPrintable(hinweise));
-        const QString info = QString::fromLocal8Bit(werkzeug("xwininfo", {"-id", fenster}));
+        const QString info = QString::fromLocal8Bit(werkzeug("xwininfo", { "-id", fenster }));
         QVERIFY(info.contains(QRegularExpression("Width: 700\\b")));
         QVERIFY(info.contains(QRegularExpression("Height: 639\\b")));
-        const QString symbol = QString::fromLocal8Bit(werkzeug("xprop", {"-id", fenster, "_NET_WM_ICON"}));
+        const QString symbol
+            = QString::fromLocal8Bit(werkzeug("xprop", { "-id", fenster, "_NET_WM_ICON" }));
         QVERIFY(symbol.contains("Icon (32 x 32)"));
         QVERIFY(symbol.contains("Icon (16 x 16)"));
 
@@ -195,11 +200,12 @@ private slots:
         QCOMPARE(pixel(b, 269, 267), Grau);
         QCOMPARE(pixel(b, 269, 20), Grau);
         QCOMPARE(pixel(b, 30, 267), Grau);
-        for (QPoint p : {QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516), QPoint(100, 100)})
+        for (QPoint p : { QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516),
+                 QPoint(100, 100) })
             QCOMPARE(pixel(b, p.x(), p.y()), Schwarz);
         QVERIFY(pixel(b, 17, 100) != Schwarz); // the border
         QCOMPARE(pixel(b, 526, 267), Schwarz); // Shape1's circle
-        QCOMPARE(pixel(b, 18, 525), Schwarz);  // Shape2's circle
+        QCOMPARE(pixel(b, 18, 525), Schwarz); // Shape2's circle
         QCOMPARE(gruenImSchirm(b), 0);
         QCOMPARE(schliessenUndWarten() >= 0, true);
         QCOMPARE(programm.exitCode(), 0);
@@ -245,7 +251,8 @@ private slots:
         QThread::msleep(300);
         QVERIFY2(bildschirmfoto() != a, "after an odd number of clicks the sweep runs");
         const qint64 ms = schliessenUndWarten();
-        qInfo("after 41 clicks 1 ms apart: closed in %lld ms, exit status %d", ms, programm.exitCode());
+        qInfo("after 41 clicks 1 ms apart: closed in %lld ms, exit status %d", ms,
+            programm.exitCode());
         QVERIFY2(ms >= 0 && ms < 2000, qPrintable(QString::number(ms)));
         QCOMPARE(programm.exitCode(), 0);
     }

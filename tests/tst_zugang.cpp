@@ -32,7 +32,7 @@ QHash<QString, Knoten> baum(QWidget *fenster)
     QAccessibleInterface *wurzel = QAccessible::queryAccessibleInterface(fenster);
     for (int i = 0; i < wurzel->childCount(); ++i) {
         QAccessibleInterface *c = wurzel->child(i);
-        Knoten n{c->role(), c->text(QAccessible::Name), c->state(), {}, {}, {}};
+        Knoten n { c->role(), c->text(QAccessible::Name), c->state(), {}, {}, {} };
         if (QAccessibleValueInterface *v = c->valueInterface()) {
             n.wert = v->currentValue();
             n.min = v->minimumValue();
@@ -75,23 +75,28 @@ private slots:
 
         auto k = baum(f);
         QCOMPARE(k.size(), 21);
-        const struct { const char *name; QAccessible::Role rolle; const char *text; } soll[] = {
-            {"Picture1", QAccessible::Graphic, "Bildschirm"},
-            {"cmdStartStop", QAccessible::Button, "Start"},
-            {"sldAmplitude", QAccessible::Slider, "Auslenkung"},
-            {"sldFrequenz", QAccessible::Slider, "Frequenz"},
-            {"sldZeitablenkung", QAccessible::Slider, "Zeitablenkung"},
-            {"optManuell", QAccessible::RadioButton, "manuell"},
-            {"optSinus", QAccessible::RadioButton, "Sinus"},
-            {"optRechteck", QAccessible::RadioButton, "Rechteck"},
-            {"optSaegezahn", QAccessible::RadioButton, "Sägezahn"},
-            {"chkKoordAnzeigen", QAccessible::CheckBox, "Koordinaten anzeigen"},
-            {"Frame1", QAccessible::Grouping, "Vertikalablenkung"},
-            {"Label1", QAccessible::StaticText, "Aus"},
-            {"Label5", QAccessible::StaticText, "Zeitablenkung"},
-            {"lblAuslenkung", QAccessible::StaticText, "Auslenkung"},
-            {"Shape1", QAccessible::Indicator, "y-Koordinate"},
-            {"Shape2", QAccessible::Indicator, "x-Koordinate"},
+        const struct
+        {
+            const char *name;
+            QAccessible::Role rolle;
+            const char *text;
+        } soll[] = {
+            { "Picture1", QAccessible::Graphic, "Bildschirm" },
+            { "cmdStartStop", QAccessible::Button, "Start" },
+            { "sldAmplitude", QAccessible::Slider, "Auslenkung" },
+            { "sldFrequenz", QAccessible::Slider, "Frequenz" },
+            { "sldZeitablenkung", QAccessible::Slider, "Zeitablenkung" },
+            { "optManuell", QAccessible::RadioButton, "manuell" },
+            { "optSinus", QAccessible::RadioButton, "Sinus" },
+            { "optRechteck", QAccessible::RadioButton, "Rechteck" },
+            { "optSaegezahn", QAccessible::RadioButton, "Sägezahn" },
+            { "chkKoordAnzeigen", QAccessible::CheckBox, "Koordinaten anzeigen" },
+            { "Frame1", QAccessible::Grouping, "Vertikalablenkung" },
+            { "Label1", QAccessible::StaticText, "Aus" },
+            { "Label5", QAccessible::StaticText, "Zeitablenkung" },
+            { "lblAuslenkung", QAccessible::StaticText, "Auslenkung" },
+            { "Shape1", QAccessible::Indicator, "y-Koordinate" },
+            { "Shape2", QAccessible::Indicator, "x-Koordinate" },
         };
         for (const auto &s : soll) {
             QVERIFY2(k.contains(s.name), s.name);
@@ -106,11 +111,11 @@ private slots:
         QVERIFY(k["lblAmplitude"].zustand.invisible);
         QVERIFY(k["Picture1"].zustand.focused);
         const auto wert = [&](const char *n) {
-            return QList<int>{k[n].wert.toInt(), k[n].min.toInt(), k[n].max.toInt()};
+            return QList<int> { k[n].wert.toInt(), k[n].min.toInt(), k[n].max.toInt() };
         };
-        QCOMPARE(wert("sldAmplitude"), (QList<int>{250, 0, 500}));
-        QCOMPARE(wert("sldFrequenz"), (QList<int>{100, 1, 100}));
-        QCOMPARE(wert("sldZeitablenkung"), (QList<int>{10, 0, 1000}));
+        QCOMPARE(wert("sldAmplitude"), (QList<int> { 250, 0, 500 }));
+        QCOMPARE(wert("sldFrequenz"), (QList<int> { 100, 1, 100 }));
+        QCOMPARE(wert("sldZeitablenkung"), (QList<int> { 10, 0, 1000 }));
 
         // During a sweep the button says what a press does; afterwards it reads "Start!".
         auto *knopf = f->element<QPushButton>("cmdStartStop");
@@ -132,7 +137,7 @@ private slots:
         QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
         k = baum(f);
         QCOMPARE(k["sldAmplitude"].name, QStringLiteral("Amplitude"));
-        QCOMPARE(wert("sldAmplitude"), (QList<int>{0, 0, 250}));
+        QCOMPARE(wert("sldAmplitude"), (QList<int> { 0, 0, 250 }));
         QVERIFY(k["optSinus"].zustand.checked);
         QVERIFY(!k["sldFrequenz"].zustand.disabled);
         QVERIFY(k["lblAuslenkung"].zustand.invisible);
