@@ -39,7 +39,7 @@ void Bildschirm::setzeHintergrund(QColor farbe)
 
 void Bildschirm::setzeVordergrund(QColor farbe)
 {
-    m_vordergrund = farbe;
+    m_vordergrund = farbe.rgb();
 }
 
 void Bildschirm::setzeStrichbreite(int breite)
@@ -63,7 +63,7 @@ void Bildschirm::linie(float x1, float y1, float x2, float y2)
 {
     const qreal dpr = m_bild.devicePixelRatio();
     const QRect geaendert = strichZeichnen(m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr,
-        m_strichbreite * dpr, m_vordergrund.rgb());
+        m_strichbreite * dpr, m_vordergrund);
     if (geaendert.isEmpty())
         return;
     // Back to screen pixels, the widget's units.
@@ -86,14 +86,9 @@ void Bildschirm::nachziehen()
         update(offen.translated(Rand, Rand));
 }
 
-void Bildschirm::showEvent(QShowEvent *)
-{
-    if (!qFuzzyCompare(devicePixelRatioF(), m_bild.devicePixelRatio()))
-        bildAnlegen(devicePixelRatioF());
-}
-
 void Bildschirm::paintEvent(QPaintEvent *event)
 {
+    // The window may have moved to a screen of another pixel ratio.
     if (!qFuzzyCompare(devicePixelRatioF(), m_bild.devicePixelRatio()))
         bildAnlegen(devicePixelRatioF());
 

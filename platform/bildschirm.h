@@ -44,7 +44,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     struct Objekt
@@ -59,7 +58,7 @@ private:
     Bildtakt &m_takt;
     QImage m_bild; // Format_RGB32, written directly: one line a sweep step, no painter
     QColor m_hintergrund = Qt::black;
-    QColor m_vordergrund = Qt::green;
+    QRgb m_vordergrund = qRgb(0, 255, 0); // the trace's colour, as written into the image
     int m_strichbreite = 1;
     QRect m_offen; // screen pixels drawn but not yet handed to the widget
     std::vector<Objekt> m_objekte;

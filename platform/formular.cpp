@@ -180,8 +180,7 @@ QWidget *Formular::erzeugen(const Element &e)
     }
     case Art::Figur: {
         auto *m = new Marke(m_takt, this);
-        m->resize(e.breite, e.hoehe);
-        m->bewegen(e.links, e.oben);
+        m->bewegen(e.links, e.oben); // its place; the size comes with the geometry below
         w = m;
         break;
     }
