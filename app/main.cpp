@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
             stderr);
         return 1;
     }
+    oszi::laufzeitVorbereiten();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("oszilloskop"));
     QGuiApplication::setDesktopFileName(QStringLiteral("de.oszilloskop.Oszilloskop"));

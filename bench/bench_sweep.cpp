@@ -7,6 +7,9 @@
 // idle CPU, and compares start-up time and peak memory with a minimal Qt window of the same
 // size, each started as a child process of this program.
 //
+// On X11 it also measures how long real input waits during a sweep: key presses, mouse clicks
+// and stop clicks sent through the X server (XTest) from a thread of its own.
+//
 // On X11 when DISPLAY is set, otherwise on Qt's offscreen platform; it says which.
 #include "bildschirm.h"
 #include "form1.h"
@@ -14,6 +17,7 @@
 #include "verzoegerung.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -25,13 +29,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef OSZI_XTEST
+#include <poll.h>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+#endif
 
 #ifdef OSZI_ZAEHLE_ALLOKATIONEN
 extern "C" void *__libc_malloc(size_t);
@@ -77,6 +94,16 @@ struct Reihe
         std::sort(w.begin(), w.end());
         const size_t n = w.size();
         return n == 0 ? 0 : n % 2 ? w[n / 2] : (w[n / 2 - 1] + w[n / 2]) / 2;
+    }
+    // The q-quantile (0 ... 1), nearest rank.
+    double quantil(double q) const
+    {
+        if (werte.empty())
+            return 0;
+        std::vector<double> w = werte;
+        std::sort(w.begin(), w.end());
+        const size_t i = size_t(std::ceil(q * double(w.size()))) - 1;
+        return w[std::min(i, w.size() - 1)];
     }
     double min() const { return *std::min_element(werte.begin(), werte.end()); }
     double max() const { return *std::max_element(werte.begin(), werte.end()); }
@@ -144,9 +171,181 @@ public:
     bool neuerFrame = false;
 };
 
+#ifdef OSZI_XTEST
+// Nanoseconds on the monotonic clock, comparable between threads.
+std::int64_t jetztNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Real input, as a second X client sends it: XTest on a connection of its own, used from one
+// thread only.
+class XEingabe
+{
+public:
+    explicit XEingabe(const char *anzeige)
+        : m_c(xcb_connect(anzeige, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        m_wurzel = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const xcb_setup_t *setup = xcb_get_setup(m_c);
+        const int erster = setup->min_keycode, anzahl = setup->max_keycode - erster + 1;
+        xcb_get_keyboard_mapping_reply_t *k = xcb_get_keyboard_mapping_reply(
+            m_c, xcb_get_keyboard_mapping(m_c, erster, anzahl), nullptr);
+        if (!k)
+            return;
+        const xcb_keysym_t *zeichen = xcb_get_keyboard_mapping_keysyms(k);
+        for (int i = 0; i < anzahl; ++i) {
+            const xcb_keysym_t z = zeichen[i * k->keysyms_per_keycode];
+            if (z == 0xff51) // XK_Left
+                links = xcb_keycode_t(erster + i);
+            if (z == 0xff53) // XK_Right
+                rechts = xcb_keycode_t(erster + i);
+        }
+        std::free(k);
+    }
+    ~XEingabe() { xcb_disconnect(m_c); }
+    bool bereit() const { return !xcb_connection_has_error(m_c) && links && rechts; }
+
+    void taste(std::uint8_t art, xcb_keycode_t code)
+    {
+        xcb_test_fake_input(m_c, art, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+    void zeigen(QPoint global)
+    {
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_wurzel,
+            std::int16_t(global.x()), std::int16_t(global.y()), 0);
+        rundreise();
+    }
+    void knopf(std::uint8_t art)
+    {
+        xcb_test_fake_input(m_c, art, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+    // One request and its reply: the server has handled everything sent before.
+    void rundreise()
+    {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+    xcb_keycode_t links = 0, rechts = 0;
+
+private:
+    xcb_connection_t *m_c;
+    xcb_window_t m_wurzel = 0;
+};
+
+// A moment noted by one thread and awaited by another.
+struct Zeitmarke
+{
+    std::atomic<int> anzahl { 0 };
+    std::atomic<std::int64_t> zeit { 0 };
+    void setzen()
+    {
+        zeit = jetztNs();
+        ++anzahl;
+    }
+    // Waits until it has been set again since `vorher` was read; false after a second.
+    bool abwarten(int vorher) const
+    {
+        const std::int64_t bis = jetztNs() + 1'000'000'000;
+        while (anzahl.load() == vorher)
+            if (jetztNs() > bis)
+                return false;
+            else
+                std::this_thread::yield();
+        return true;
+    }
+};
+
+// Sees, on a connection and thread of its own, when the X server hands an input to its
+// clients: XInput2's raw events on the root window go to every client that asks for them, at
+// the moment the server delivers the input to the window that receives it.
+class XBeobachter
+{
+public:
+    enum { Taste, Loslassen, Arten };
+    Zeitmarke marke[Arten];
+
+    explicit XBeobachter(const char *anzeige)
+        : m_c(xcb_connect(anzeige, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_c, &xcb_input_id);
+        if (!xi || !xi->present)
+            return;
+        m_opcode = xi->major_opcode;
+        std::free(
+            xcb_input_xi_query_version_reply(m_c, xcb_input_xi_query_version(m_c, 2, 2), nullptr));
+        struct
+        {
+            xcb_input_event_mask_t kopf;
+            std::uint32_t maske;
+        } auswahl { { XCB_INPUT_DEVICE_ALL_MASTER, 1 },
+            XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE };
+        const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        xcb_generic_error_t *fehler = xcb_request_check(
+            m_c, xcb_input_xi_select_events_checked(m_c, wurzel, 1, &auswahl.kopf));
+        if (fehler) {
+            std::free(fehler);
+            return;
+        }
+        m_bereit = true;
+        m_faden = std::thread([this] { lauschen(); });
+    }
+    ~XBeobachter()
+    {
+        m_ende = true;
+        if (m_faden.joinable())
+            m_faden.join();
+        xcb_disconnect(m_c);
+    }
+    bool bereit() const { return m_bereit; }
+
+private:
+    void lauschen()
+    {
+        pollfd p { xcb_get_file_descriptor(m_c), POLLIN, 0 };
+        while (!m_ende) {
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+                const auto *g = reinterpret_cast<const xcb_ge_generic_event_t *>(e);
+                if ((e->response_type & 0x7f) == XCB_GE_GENERIC && g->extension == m_opcode) {
+                    if (g->event_type == XCB_INPUT_RAW_KEY_PRESS)
+                        marke[Taste].setzen();
+                    else if (g->event_type == XCB_INPUT_RAW_BUTTON_RELEASE)
+                        marke[Loslassen].setzen();
+                }
+                std::free(e);
+            }
+        }
+    }
+
+    xcb_connection_t *m_c;
+    std::uint8_t m_opcode = 0;
+    bool m_bereit = false;
+    std::atomic<bool> m_ende { false };
+    std::thread m_faden;
+};
+
+// Microseconds from the moment an input reached the program until its handler ran (for a
+// stop click, until the sweep had returned), one entry per input.
+struct Wartezeiten
+{
+    Reihe tasten, klicks, stopps, rundreisen;
+};
+#endif
+
 // Child mode: show a window, report once its first frame has been painted, and exit.
 int kind(const QString &art, int argc, char **argv)
 {
+    laufzeitVorbereiten();
     QApplication app(argc, argv);
     QWidget *fenster = nullptr;
     if (art == "fenster") {
@@ -207,6 +406,189 @@ Start kindMessen(const char *self, const char *art)
     return { ms, teile.size() == 2 ? teile[1].toDouble() : -1 };
 }
 
+#ifdef OSZI_XTEST
+// The input's wait during a running sweep (sine, time base 1000: the dearer step, with a
+// wrap and a full-screen frame every 500 steps). A second thread sends real input through
+// the X server at random moments, a third sees when the server hands each input to its
+// clients (XInput2 raw events on the root window: the moment it reaches the program), and
+// the handlers note when they ran. A click is sent as a user makes one: the press, and once
+// the press has been handled, the release.
+void eingabeWartezeiten(Form1 &f)
+{
+    constexpr int Anzahl = 250;
+    auto *knopf = f.element<QPushButton>("cmdStartStop");
+    auto *haken = f.element<QCheckBox>("chkKoordAnzeigen");
+    auto *zeitbasis = f.element<Regler>("sldZeitablenkung");
+    f.element<QRadioButton>("optSinus")->click();
+    f.element<Regler>("sldAmplitude")->setzeWert(200);
+    zeitbasis->setzeWert(1000);
+    f.activateWindow();
+    QElapsedTimer uhr;
+    uhr.start();
+    while (!f.isActiveWindow() && uhr.elapsed() < 3000)
+        QCoreApplication::processEvents();
+    zeitbasis->setFocus();
+
+    const QByteArray anzeige = qgetenv("DISPLAY");
+    XBeobachter beobachter(anzeige.constData());
+    const QPoint hakenPunkt = haken->mapToGlobal(QPoint(8, haken->height() / 2));
+    const QPoint knopfPunkt = knopf->mapToGlobal(knopf->rect().center());
+    Zeitmarke handler, gedrueckt;
+    auto merken = [&] { handler.setzen(); };
+    // The check box's handler shows or hides the markers: that is when it ran.
+    struct Marken : QObject
+    {
+        std::function<void()> merken;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+                merken();
+            return false;
+        }
+    } marken;
+    marken.merken = merken;
+    f.element<QWidget>("Shape1")->installEventFilter(&marken);
+    const QMetaObject::Connection verbindungen[] = {
+        QObject::connect(zeitbasis, &Regler::geaendert, merken),
+        QObject::connect(haken, &QCheckBox::pressed, [&] { gedrueckt.setzen(); }),
+        QObject::connect(knopf, &QPushButton::pressed, [&] { gedrueckt.setzen(); }),
+    };
+    std::atomic<bool> laeuft { false }, fertig { false };
+    const bool bereit = beobachter.bereit();
+    Wartezeiten w;
+
+    // A press or release sent, and its arrival awaited: the arrival's time, or 0.
+    auto senden = [&](int art, auto &&schicken) -> std::int64_t {
+        const int vorher = beobachter.marke[art].anzahl;
+        schicken();
+        if (!beobachter.marke[art].abwarten(vorher))
+            return 0;
+        return beobachter.marke[art].zeit;
+    };
+    auto eintragen = [](Reihe &r, const Zeitmarke &ende, int vorher, std::int64_t ankunft) {
+        if (ankunft && ende.abwarten(vorher))
+            r.werte.push_back((ende.zeit - ankunft) / 1e3);
+    };
+
+    // Keys and clicks inside one long sweep.
+    std::thread sender([&] {
+        XEingabe x(anzeige.constData());
+        std::mt19937 zufall(20261222);
+        auto pause = [&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(300 + zufall() % 1700));
+        };
+        if (!bereit || !x.bereit()) {
+            fertig = true;
+            return;
+        }
+        while (!laeuft)
+            std::this_thread::yield();
+        x.zeigen(hakenPunkt);
+        for (int i = 0; i < Anzahl; ++i) {
+            pause();
+            const std::int64_t t0 = jetztNs();
+            x.rundreise();
+            w.rundreisen.werte.push_back((jetztNs() - t0) / 1e3);
+        }
+        for (int i = 0; i < Anzahl; ++i) {
+            pause();
+            const int vorher = handler.anzahl;
+            const auto code = i % 2 ? x.rechts : x.links; // 1000 -> 999 -> 1000
+            const std::int64_t an
+                = senden(XBeobachter::Taste, [&] { x.taste(XCB_KEY_PRESS, code); });
+            eintragen(w.tasten, handler, vorher, an);
+            x.taste(XCB_KEY_RELEASE, code);
+        }
+        for (int i = 0; i < Anzahl; ++i) {
+            pause();
+            const int gedruecktVorher = gedrueckt.anzahl;
+            x.knopf(XCB_BUTTON_PRESS);
+            gedrueckt.abwarten(gedruecktVorher);
+            pause();
+            const int vorher = handler.anzahl;
+            const std::int64_t an
+                = senden(XBeobachter::Loslassen, [&] { x.knopf(XCB_BUTTON_RELEASE); });
+            eintragen(w.klicks, handler, vorher, an);
+        }
+        fertig = true;
+    });
+    f.setzeSchrittHaken([&] {
+        laeuft = true;
+        if (fertig && !f.strahl().Angehalten)
+            knopf->click();
+    });
+    knopf->click();
+    sender.join();
+
+    // Stop clicks: each starts a sweep, a real click stops it; the wait ends when the sweep
+    // (with its final frame) has returned.
+    std::atomic<int> laeufe { 0 };
+    Zeitmarke zurueck;
+    std::thread stopper([&] {
+        XEingabe x(anzeige.constData());
+        std::mt19937 zufall(4711);
+        auto pause = [&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(300 + zufall() % 1700));
+        };
+        if (!bereit || !x.bereit())
+            return;
+        x.zeigen(knopfPunkt);
+        for (int i = 0; i < Anzahl; ++i) {
+            while (laeufe <= i)
+                std::this_thread::yield();
+            pause();
+            const int gedruecktVorher = gedrueckt.anzahl;
+            x.knopf(XCB_BUTTON_PRESS);
+            gedrueckt.abwarten(gedruecktVorher);
+            pause();
+            const int vorher = zurueck.anzahl;
+            const std::int64_t an
+                = senden(XBeobachter::Loslassen, [&] { x.knopf(XCB_BUTTON_RELEASE); });
+            eintragen(w.stopps, zurueck, vorher, an);
+        }
+    });
+    for (int i = 0; bereit && i < Anzahl; ++i) {
+        QElapsedTimer lauf;
+        bool erster = true;
+        f.setzeSchrittHaken([&] {
+            if (erster) {
+                erster = false;
+                lauf.start();
+                ++laeufe;
+            }
+            if (lauf.elapsed() > 2000 && !f.strahl().Angehalten)
+                knopf->click(); // the real click was lost: end the sweep anyway
+        });
+        knopf->click();
+        zurueck.setzen();
+    }
+    stopper.join();
+    f.setzeSchrittHaken({});
+    for (const auto &v : verbindungen)
+        QObject::disconnect(v);
+    f.element<QWidget>("Shape1")->removeEventFilter(&marken);
+
+    if (!bereit) {
+        std::printf("\nInput's wait: no XTest or XInput2 on this display\n");
+        return;
+    }
+    std::printf("\nInput's wait during a sweep (sine, time base 1000), real input through the X "
+                "server (XTest),\nfrom reaching the program to its handler, in microseconds:\n");
+    std::printf("  %-46s %6s %8s %8s %8s\n", "", "count", "median", "99th %", "max");
+    auto ausgeben = [](const char *name, const Reihe &r) {
+        std::printf("  %-46s %6zu %8.1f %8.1f %8.1f\n", name, r.werte.size(), r.median(),
+            r.quantil(0.99), r.werte.empty() ? 0.0 : r.max());
+    };
+    ausgeben("key press -> the slider's notification", w.tasten);
+    ausgeben("mouse release on the check box -> markers", w.klicks);
+    ausgeben("release on Stop -> the sweep has returned", w.stopps);
+    ausgeben("(for scale: one X server round trip)", w.rundreisen);
+    std::printf("  inputs lost: %d keys, %d clicks, %d stop clicks of %d each\n",
+        Anzahl - int(w.tasten.werte.size()), Anzahl - int(w.klicks.werte.size()),
+        Anzahl - int(w.stopps.werte.size()), Anzahl);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -217,6 +599,7 @@ int main(int argc, char **argv)
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!x11)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    laufzeitVorbereiten();
     QApplication app(argc, argv);
     const int runden = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
     const int scheibeMs = 60;
@@ -356,6 +739,11 @@ int main(int argc, char **argv)
         allokManuell.median(), allokSinus.median());
     std::printf("  sweep sine, window hidden (no frames) %.4f   delay + pump alone %.4f\n",
         allokVersteckt.median(), allokNurPumpe.median());
+#endif
+
+#ifdef OSZI_XTEST
+    if (x11)
+        eingabeWartezeiten(f);
 #endif
 
     // After a sweep and a final repaint the window shows exactly the backing image.

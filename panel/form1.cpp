@@ -77,7 +77,9 @@ Form1::Form1(QWidget *parent)
     setWindowIcon(Form1Symbol());
 
     connect(cmdStartStop, &QPushButton::clicked, this, &Form1::cmdStartStop_Click);
-    connect(chkKoordAnzeigen, &QCheckBox::clicked, this, &Form1::chkKoordAnzeigen_Click);
+    // The box's Click runs as the box flips, before Qt repaints the box itself: the markers
+    // answer at once, and the box and the markers reach the screen together.
+    connect(chkKoordAnzeigen, &QCheckBox::toggled, this, &Form1::chkKoordAnzeigen_Click);
     connect(sldAmplitude, &Regler::geaendert, this, &Form1::sldAmplitude_Change);
     connect(sldFrequenz, &Regler::geaendert, this, &Form1::sldFrequenz_Change);
     // An option raises Click when the user selects it.

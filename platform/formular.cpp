@@ -53,6 +53,11 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
 
 } // namespace
 
+void laufzeitVorbereiten()
+{
+    qputenv("QT_NO_GLIB", "1");
+}
+
 Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent)
     : QWidget(parent)
 {

@@ -12,6 +12,12 @@
 
 namespace oszi {
 
+// The run time's process-wide choices, made before the application object exists: Qt's own
+// event dispatcher rather than GLib's, since the sweep pumps once a step and one pump call
+// through Qt's dispatcher costs less. Every service the window uses (input methods, the
+// accessibility bridge over D-Bus, timers, the window system) works with either.
+void laufzeitVorbereiten();
+
 // The form run time: builds a fixed-size window and its controls from a layout, raises the
 // window's Load event once before any handler can see an event, shows the window, and
 // offers the event pump that the sweep calls once per step.

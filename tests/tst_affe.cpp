@@ -9,6 +9,7 @@
 #include "form1.h"
 #include "marke.h"
 #include "regler.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAffe)
+OSZI_TEST_MAIN(TstAffe)
 #include "tst_affe.moc"

@@ -5,6 +5,7 @@
 #include "marke.h"
 #include "regler.h"
 #include "symbol.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -324,5 +325,5 @@ private:
     Form1 *f = nullptr;
 };
 
-QTEST_MAIN(TstForm1)
+OSZI_TEST_MAIN(TstForm1)
 #include "tst_form1.moc"

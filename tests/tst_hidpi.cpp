@@ -4,6 +4,7 @@
 #include "bildschirm.h"
 #include "form1.h"
 #include "regler.h"
+#include "testmain.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstHidpi)
+OSZI_TEST_MAIN(TstHidpi)
 #include "tst_hidpi.moc"

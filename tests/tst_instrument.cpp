@@ -7,6 +7,7 @@
 #include "marke.h"
 #include "regler.h"
 #include "wellen.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -486,5 +487,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstInstrument)
+OSZI_TEST_MAIN(TstInstrument)
 #include "tst_instrument.moc"

@@ -4,7 +4,9 @@
 #include "formular.h"
 #include "marke.h"
 #include "strich.h"
+#include "testmain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -282,6 +284,14 @@ private slots:
         QCOMPARE(bereich, gesetzt);
     }
 
+    void pumpeLaeuftUeberQtsEigenenVerteiler()
+    {
+        // The tests run on the dispatcher the program chooses for itself: Qt's own, not GLib's.
+        const QByteArray verteiler
+            = QAbstractEventDispatcher::instance()->metaObject()->className();
+        QVERIFY2(!verteiler.contains("Glib"), verteiler.constData());
+    }
+
     void pumpeLiefertAllesUndIstWiedereintrittsfest()
     {
         TestFormular f;
@@ -350,5 +360,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstLaufzeit)
+OSZI_TEST_MAIN(TstLaufzeit)
 #include "tst_laufzeit.moc"

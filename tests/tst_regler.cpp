@@ -1,6 +1,7 @@
 // The slider control: which inputs raise the value-change notification, the value held
 // above the maximum, and where the thumb stands.
 #include "regler.h"
+#include "testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -28,11 +29,11 @@ enum class Eingabe {
 };
 
 // A window with one slider in the amplitude slider's place and settings.
-struct Fenster
+struct ReglerFenster
 {
     QWidget w;
     Regler *r;
-    explicit Fenster(Qt::Orientation o = Qt::Vertical)
+    explicit ReglerFenster(Qt::Orientation o = Qt::Vertical)
     {
         w.resize(700, 640);
         r = new Regler(o, &w);
@@ -75,7 +76,7 @@ void rad(Regler *r, int delta)
     QApplication::sendEvent(r, &e);
 }
 
-bool eingeben(Fenster &f, Eingabe e)
+bool eingeben(ReglerFenster &f, Eingabe e)
 {
     Regler *r = f.r;
     const int mitte = r->daumenMitte();
@@ -166,7 +167,7 @@ private slots:
         QFETCH(Eingabe, eingabe);
         QFETCH(int, wert);
         QFETCH(int, mindestMeldungen);
-        Fenster f(richtung);
+        ReglerFenster f(richtung);
         QSignalSpy meldungen(f.r, &Regler::geaendert);
         eingeben(f, eingabe);
         QCOMPARE(f.r->wert(), wert);
@@ -176,7 +177,7 @@ private slots:
 
     void programmSchreibtStill()
     {
-        Fenster f;
+        ReglerFenster f;
         QSignalSpy meldungen(f.r, &Regler::geaendert);
         f.r->setzeWert(100);
         f.r->setzeMax(250);
@@ -197,7 +198,7 @@ private slots:
     void gesperrtIgnoriertEingaben()
     {
         QFETCH(Eingabe, eingabe);
-        Fenster f;
+        ReglerFenster f;
         f.r->setEnabled(false);
         QSignalSpy meldungen(f.r, &Regler::geaendert);
         eingeben(f, eingabe);
@@ -207,7 +208,7 @@ private slots:
 
     void wertUeberMaxWirdGehalten()
     {
-        Fenster f;
+        ReglerFenster f;
         f.r->setzeMax(250);
         f.r->setzeWert(400); // above the maximum: held, the thumb waits at the end
         QCOMPARE(f.r->wert(), 400);
@@ -245,7 +246,7 @@ private slots:
         QFETCH(int, max);
         QFETCH(int, wert);
         QFETCH(int, zeile);
-        Fenster f;
+        ReglerFenster f;
         f.r->setzeWert(wert);
         f.r->setzeOben(float(oben));
         f.r->setzeHoehe(float(hoehe));
@@ -273,7 +274,7 @@ private slots:
 
     void obenUndHoeheRundenHalbeZurGeraden()
     {
-        Fenster f;
+        ReglerFenster f;
         f.r->setzeOben(4.5f);
         f.r->setzeHoehe(273.5f);
         QCOMPARE(f.r->y(), 4);
@@ -283,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRegler)
+OSZI_TEST_MAIN(TstRegler)
 #include "tst_regler.moc"

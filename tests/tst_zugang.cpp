@@ -5,6 +5,7 @@
 #include "eingabe.h"
 #include "form1.h"
 #include "regler.h"
+#include "testmain.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -233,5 +234,5 @@ private:
     Form1 *f = nullptr;
 };
 
-QTEST_MAIN(TstZugang)
+OSZI_TEST_MAIN(TstZugang)
 #include "tst_zugang.moc"
