@@ -62,8 +62,8 @@ void Bildschirm::vormerken(const QRect &flaeche)
 void Bildschirm::linie(float x1, float y1, float x2, float y2)
 {
     const qreal dpr = m_bild.devicePixelRatio();
-    const QRect geaendert = strichZeichnen(m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr,
-        m_strichbreite * dpr, m_vordergrund);
+    const QRect geaendert = strichZeichnen(
+        m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr, m_strichbreite * dpr, m_vordergrund);
     if (geaendert.isEmpty())
         return;
     // Back to screen pixels, the widget's units.

@@ -3,19 +3,33 @@
 #include "bildschirm.h"
 #include "marke.h"
 #include "regler.h"
+#include "schaltflaeche.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cstdlib>
+
+#if OSZI_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+// xkb.h names a field `explicit`.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#endif
 
 namespace oszi {
 
@@ -52,6 +66,58 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
 }
 
 } // namespace
+
+// Watches the window system for the window's end. On X11 another client can destroy the
+// window (XDestroyWindow); Qt reports nothing of it, and the program would go on without a
+// window.
+class Formular::Waechter final : public QAbstractNativeEventFilter
+{
+public:
+    explicit Waechter(Formular &f)
+        : m_f(f)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Waechter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &art, void *nachricht, qintptr *) override
+    {
+#if OSZI_XCB
+        if (art == "xcb_generic_event_t") {
+            const auto *e = static_cast<const xcb_generic_event_t *>(nachricht);
+            if ((e->response_type & 0x7f) == XCB_DESTROY_NOTIFY
+                && reinterpret_cast<const xcb_destroy_notify_event_t *>(e)->window
+                    == m_f.internalWinId()) {
+                m_f.fensterVerloren();
+                return true;
+            }
+        }
+#else
+        Q_UNUSED(art);
+        Q_UNUSED(nachricht);
+#endif
+        return false;
+    }
+
+private:
+    Formular &m_f;
+};
+
+// A key held down reaches the program as presses only, and one release at the end: the X server
+// otherwise sends a release and a press for every repeat, and a pump that sees the release
+// before its press arrives cannot tell the repeat from a real release.
+void tastenwiederholungErkennbar()
+{
+#if OSZI_XCB
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
+        xcb_connection_t *c = x11->connection();
+        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        std::free(xcb_xkb_per_client_flags_reply(
+            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    }
+#endif
+}
 
 void laufzeitVorbereiten()
 {
@@ -137,7 +203,7 @@ QWidget *Formular::erzeugen(const Element &e)
         break;
     }
     case Art::Schaltflaeche: {
-        auto *s = new QPushButton(text, this);
+        auto *s = new Schaltflaeche(text, this);
         s->setAutoDefault(true); // Enter clicks it while it has the focus
         w = s;
         break;
@@ -196,8 +262,21 @@ QWidget *Formular::erzeugen(const Element &e)
     return w;
 }
 
+Formular::~Formular() = default;
+
+void Formular::fensterVerloren()
+{
+    QCloseEvent schliessen;
+    QCoreApplication::sendEvent(this, &schliessen);
+    QCoreApplication::quit();
+}
+
 void Formular::starten()
 {
+    if (!m_waechter) {
+        m_waechter = std::make_unique<Waechter>(*this);
+        tastenwiederholungErkennbar();
+    }
     if (!m_geladen) {
         m_geladen = true;
         laden();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     static constexpr int SchriftPixel = 11;
 
     Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent = nullptr);
+    ~Formular() override;
 
     // Raises Load, shows the window and puts the focus on the first control of the tab order.
     void starten();
@@ -61,6 +63,9 @@ public:
 
 protected:
     virtual void laden() = 0; // the window's Load event
+    // The window system destroyed the window from outside (another X client can): a close
+    // that nobody can refuse. Every sweep ends and the application with it.
+    void fensterVerloren();
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *objekt, QEvent *event) override;
 
@@ -76,6 +81,8 @@ private:
     QStyle *m_stil = nullptr; // owned as a child object
     std::function<void()> m_haken;
     bool m_geladen = false;
+    class Waechter;
+    std::unique_ptr<Waechter> m_waechter;
 };
 
 } // namespace oszi

@@ -239,6 +239,39 @@ private slots:
         QCOMPARE(programm.exitCode(), 0);
     }
 
+    // Another X client destroys the window (XDestroyWindow, as task killers and test harnesses
+    // do): every sweep ends and the program exits. On a desktop that takes well under a second;
+    // the bound leaves room for a loaded two-core machine under the sanitizers.
+    void zerstoertesFensterBeendetDasProgramm_data()
+    {
+        QTest::addColumn<int>("klicks");
+        QTest::newRow("angehalten") << 0;
+        QTest::newRow("im Lauf") << 1;
+        // Start, then a double click whose four events arrive in one pump: stop and start
+        // again, one sweep inside the other's pump.
+        QTest::newRow("verschachtelt") << 3;
+    }
+    void zerstoertesFensterBeendetDasProgramm()
+    {
+        QFETCH(int, klicks);
+        if (klicks > 0) {
+            startKlicken();
+            QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
+        }
+        if (klicks > 1)
+            klick(609, 586, 2, 0);
+        QElapsedTimer uhr;
+        uhr.start();
+        werkzeug("xdotool", { "windowclose", fenster });
+        QVERIFY2(programm.waitForFinished(10000), "still running without its window");
+        const qint64 ms = uhr.elapsed();
+        qInfo("window destroyed (%d clicks): ended after %lld ms, exit status %d", klicks, ms,
+            programm.exitCode());
+        QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programm.exitCode(), 0);
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+    }
+
     void klickSalveUndDanachSchliessen()
     {
         // 41 real clicks, 1 ms apart: the sweep nests and unwinds; an odd count leaves it running.

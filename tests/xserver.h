@@ -1,0 +1,58 @@
+#pragma once
+
+// A private X server for a test: Xvfb on a free display, started before the application
+// object exists (so that Qt connects to it) and stopped when the test ends.
+#include <QByteArray>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class EigenerXServer
+{
+public:
+    EigenerXServer()
+    {
+        int rohr[2];
+        if (pipe(rohr) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(rohr[0]);
+            const QByteArray fd = QByteArray::number(rohr[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24",
+                "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(rohr[1]);
+        char puffer[32] = {};
+        ssize_t n = 0, gelesen;
+        while (n < ssize_t(sizeof puffer) - 1
+            && (gelesen = read(rohr[0], puffer + n, sizeof puffer - 1 - n)) > 0) {
+            n += gelesen;
+            if (puffer[n - 1] == '\n')
+                break;
+        }
+        close(rohr[0]);
+        if (n > 0)
+            m_anzeige = ":" + QByteArray(puffer, int(n)).trimmed();
+    }
+    ~EigenerXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    EigenerXServer(const EigenerXServer &) = delete;
+    EigenerXServer &operator=(const EigenerXServer &) = delete;
+
+    // ":N", or empty if the server did not start.
+    const QByteArray &anzeige() const { return m_anzeige; }
+
+private:
+    pid_t m_pid = -1;
+    QByteArray m_anzeige;
+};
