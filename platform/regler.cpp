@@ -134,6 +134,7 @@ void Regler::mousePressEvent(QMouseEvent *event)
     // The pixel under the mouse covers the interval [p, p + 1); its centre is p + 0.5.
     const double p = std::floor(entlang(event->position()));
     const int mitte = daumenMitte();
+    ziehenBeenden(); // whatever came before, a press starts afresh
     if (std::abs(p - mitte) <= DaumenLaenge / 2) {
         m_zieht = true;
         m_griffVersatz = p - mitte;
@@ -146,6 +147,8 @@ void Regler::mousePressEvent(QMouseEvent *event)
 
 void Regler::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_zieht && !(event->buttons() & Qt::LeftButton))
+        ziehenBeenden();
     if (!m_zieht) {
         event->ignore();
         return;
@@ -162,8 +165,28 @@ void Regler::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    ziehenBeenden();
+}
+
+void Regler::ziehenBeenden()
+{
+    if (!m_zieht)
+        return;
     m_zieht = false;
     setSliderDown(false);
+}
+
+void Regler::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        ziehenBeenden();
+    QSlider::changeEvent(event);
+}
+
+void Regler::hideEvent(QHideEvent *event)
+{
+    ziehenBeenden();
+    QSlider::hideEvent(event);
 }
 
 void Regler::paintEvent(QPaintEvent *)

@@ -58,8 +58,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    // A drag ends with its release, and also when the slider is disabled or hidden under it
+    // (Qt then drops the release) or a move arrives with the left button up.
+    void ziehenBeenden();
     void wertGeaendert(int wert);
     double stelle(double wert) const;
     double laenge() const;

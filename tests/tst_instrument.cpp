@@ -323,6 +323,37 @@ private slots:
         }
     }
 
+    // The frequency slider disabled under a held mouse by a switch to manual mode (Qt then drops
+    // the release): back in sine mode a click on its track is one page step, and moving the
+    // mouse with the button held does not drag the thumb or change the period.
+    void ziehenEndetMitDemSperren()
+    {
+        Pult p;
+        p.waehlen("optSinus");
+        auto *fr = p.e<Regler>("sldFrequenz");
+        const int x = fr->width() / 2;
+        QTest::mousePress(fr, Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
+        auto *sinus = p.e<QRadioButton>("optSinus");
+        sinus->setFocus();
+        QTest::keyClick(sinus, Qt::Key_Up); // manual: the slider is disabled under the mouse
+        QVERIFY(p.e<QRadioButton>("optManuell")->isChecked());
+        QVERIFY(!fr->isEnabled());
+        QTest::mouseRelease(fr, Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // sine again
+        QVERIFY(sinus->isChecked() && fr->isEnabled());
+
+        QTest::mousePress(fr, Qt::LeftButton, {}, QPoint(x, fr->daumenMitte() - 40));
+        QCOMPARE(fr->wert(), 90);
+        QCOMPARE(p.s().Periode, 90 * 0.1);
+        const QPointF weiter(x, fr->daumenMitte() - 120);
+        QMouseEvent zug(QEvent::MouseMove, weiter, fr->mapToGlobal(weiter), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fr, &zug);
+        QTest::mouseRelease(fr, Qt::LeftButton, {}, weiter.toPoint());
+        QCOMPARE(fr->wert(), 90);
+        QCOMPARE(p.s().Periode, 90 * 0.1);
+    }
+
     void moduswechselImLaufWirktImNaechstenSchritt()
     {
         Pult p;

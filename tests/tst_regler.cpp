@@ -3,6 +3,7 @@
 #include "regler.h"
 #include "testmain.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -204,6 +205,55 @@ private slots:
         eingeben(f, eingabe);
         QCOMPARE(meldungen.size(), 0);
         QCOMPARE(f.r->wert(), 250);
+    }
+
+    // A drag that is cut short (the slider disabled or hidden under the mouse, when Qt drops
+    // the release; or the button let go outside the program's sight) is over: later moves with
+    // the button held do not move the thumb, and a click on the track stays one page step.
+    void abgebrochenesZiehenKommtNichtWieder_data()
+    {
+        QTest::addColumn<QString>("abbruch");
+        QTest::newRow("gesperrt") << "gesperrt";
+        QTest::newRow("versteckt") << "versteckt";
+        QTest::newRow("Bewegung, linke Taste los") << "ohneTaste";
+    }
+    void abgebrochenesZiehenKommtNichtWieder()
+    {
+        QFETCH(QString, abbruch);
+        ReglerFenster f;
+        Regler *r = f.r;
+        auto bewegen = [&](int stelle, Qt::MouseButtons tasten) {
+            const QPointF p = f.punkt(stelle);
+            QMouseEvent e(QEvent::MouseMove, p, r->mapToGlobal(p), Qt::NoButton, tasten,
+                Qt::NoModifier);
+            QApplication::sendEvent(r, &e);
+        };
+        const int mitte = r->daumenMitte();
+        QTest::mousePress(r, Qt::LeftButton, {}, f.punkt(mitte));
+        bewegen(mitte + 10, Qt::LeftButton);
+        QCOMPARE(r->wert(), 260); // dragging
+        QSignalSpy meldungen(r, &Regler::geaendert);
+        if (abbruch == "gesperrt") {
+            r->setEnabled(false);
+            QTest::mouseRelease(r, Qt::LeftButton, {}, f.punkt(mitte + 10)); // dropped by Qt
+            r->setEnabled(true);
+        } else if (abbruch == "versteckt") {
+            r->hide();
+            r->show();
+        } else {
+            bewegen(mitte + 20, Qt::RightButton); // the left button is up
+        }
+        QVERIFY(!r->isSliderDown());
+        bewegen(mitte + 60, Qt::LeftButton); // the button held again, without a new press
+        QCOMPARE(r->wert(), 260);
+
+        // A press on the track above the thumb: one page step, and holding it drags nothing.
+        QTest::mousePress(r, Qt::LeftButton, {}, f.punkt(r->daumenMitte() - 40));
+        QCOMPARE(r->wert(), 210);
+        bewegen(r->daumenMitte() + 80, Qt::LeftButton);
+        QCOMPARE(r->wert(), 210);
+        QTest::mouseRelease(r, Qt::LeftButton, {}, f.punkt(r->daumenMitte() + 80));
+        QCOMPARE(meldungen.size(), 1);
     }
 
     void wertUeberMaxWirdGehalten()
