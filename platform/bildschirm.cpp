@@ -1,10 +1,14 @@
 #include "bildschirm.h"
 
+#include "runden.h"
 #include "strich.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace oszi {
 
@@ -105,13 +109,44 @@ void Bildschirm::paintEvent(QPaintEvent *event)
         QPointF(ziel.topLeft() - flaeche.topLeft()) * dpr, QSizeF(ziel.size()) * dpr);
     p.drawImage(QRectF(ziel), m_bild, quelle);
 
-    // An object's line runs through the centres of its pixels: the line along y = 250 covers
-    // screen row 250 [250, 251) at every pixel ratio.
     p.setClipRect(ziel);
-    p.translate(Rand + 0.5, Rand + 0.5);
+    objekteZeichnen(p);
+}
+
+void Bildschirm::objekteZeichnen(QPainter &p) const
+{
+    // An object's line covers the screen pixels from its first point to its last. Along a row or
+    // a column it is drawn in whole device pixels: as many as the largest whole number not above
+    // the pixel ratio (at least one), centred on the screen row or column, never blended. The
+    // device pixel grid of the window is d = (widget pixel + the widget's place) * ratio.
+    const qreal dpr = devicePixelRatioF();
+    const int dicke = std::max(1, int(std::floor(dpr)));
+    const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
+    const QPointF flaeche = ort + QPointF(Rand, Rand); // the drawing area's origin in the window
+    auto geraet = [dpr](qreal fenster) { return runden(fenster * dpr); };
+    auto mitte
+        = [dpr, dicke](qreal fenster) { return runden((fenster + 0.5) * dpr - dicke / 2.0); };
     for (const Objekt &o : m_objekte) {
-        p.setPen(QPen(o.farbe, 1, Qt::SolidLine, Qt::SquareCap));
-        p.drawLine(QLineF(o.linie));
+        const QLine &l = o.linie;
+        const int x0 = std::min(l.x1(), l.x2()), x1 = std::max(l.x1(), l.x2());
+        const int y0 = std::min(l.y1(), l.y2()), y1 = std::max(l.y1(), l.y2());
+        QRect d; // device pixels of the window
+        if (y0 == y1) {
+            const int z = mitte(flaeche.y() + y0);
+            d = QRect(QPoint(geraet(flaeche.x() + x0), z),
+                QPoint(geraet(flaeche.x() + x1 + 1) - 1, z + dicke - 1));
+        } else if (x0 == x1) {
+            const int s = mitte(flaeche.x() + x0);
+            d = QRect(QPoint(s, geraet(flaeche.y() + y0)),
+                QPoint(s + dicke - 1, geraet(flaeche.y() + y1 + 1) - 1));
+        } else {
+            p.setPen(QPen(o.farbe, 1, Qt::SolidLine, Qt::SquareCap));
+            p.drawLine(QLineF(l).translated(Rand + 0.5, Rand + 0.5));
+            continue;
+        }
+        const QRectF widget(QPointF(d.left() / dpr, d.top() / dpr) - ort,
+            QPointF((d.right() + 1) / dpr, (d.bottom() + 1) / dpr) - ort);
+        p.fillRect(widget, o.farbe);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "bildtakt.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <vector>
@@ -53,6 +54,7 @@ private:
     };
 
     void bildAnlegen(qreal dpr);
+    void objekteZeichnen(QPainter &p) const;
     void vormerken(const QRect &flaeche);
 
     Bildtakt &m_takt;

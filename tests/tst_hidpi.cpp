@@ -1,6 +1,7 @@
-// The window on a screen of device pixel ratio 2 (run with QT_SCALE_FACTOR=2): the layout
-// keeps its logical pixels, the trace is drawn at device resolution without blur, and the
-// crosshair stays on screen row and column 250.
+// The window on screens of other pixel ratios (run with QT_SCALE_FACTOR at 1, 1.25, 1.5, 1.75
+// and 2): the crosshair is a whole number of device pixels wide, never blended, on screen row
+// and column 250; at ratio 2 the layout keeps its logical pixels and the trace is drawn at
+// device resolution without blur.
 #include "bildschirm.h"
 #include "form1.h"
 #include "regler.h"
@@ -11,6 +12,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <cmath>
+
 using namespace oszi;
 
 class TstHidpi : public QObject
@@ -18,12 +21,52 @@ class TstHidpi : public QObject
     Q_OBJECT
 
 private slots:
+    void fadenkreuzInGanzenGeraetepixeln()
+    {
+        Form1 f;
+        f.starten();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const qreal dpr = f.devicePixelRatioF();
+        QCOMPARE(dpr, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+        const int dicke = std::max(1, int(std::floor(dpr)));
+        const QImage fenster = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        auto farbe = [&](int x, int y) { return fenster.pixel(x, y) & 0xffffff; };
+        // Across the line, device pixels of the window: grey exactly where the line is, black
+        // (the empty screen) beside it, nothing in between.
+        auto quer = [&](bool waagrecht, int entlang) {
+            QString muster;
+            const int mitte = int(((waagrecht ? 267 : 269) + 0.5) * dpr);
+            for (int q = mitte - 4; q <= mitte + 4; ++q) {
+                const QRgb c = waagrecht ? farbe(entlang, q) : farbe(q, entlang);
+                muster += c == 0x808080 ? '#' : c == 0 ? '.' : '?';
+            }
+            return muster;
+        };
+        QList<int> breiten;
+        for (const bool waagrecht : { true, false })
+            for (const int logisch : { 30, 150, 400, 510 }) {
+                const int entlang = int((logisch + 0.5) * dpr); // a column (row) off the other line
+                const QString m = quer(waagrecht, entlang);
+                QVERIFY2(!m.contains('?'), qPrintable(m));
+                breiten << int(m.count('#'));
+                QCOMPARE(breiten.last(), dicke);
+                QVERIFY2(m.contains(QString(dicke, '#')), qPrintable(m));
+                // On the screen's centre row (column) 250: window row 267 (column 269).
+                const int erste
+                    = int(((waagrecht ? 267 : 269) + 0.5) * dpr) - 4 + int(m.indexOf('#'));
+                QVERIFY(erste >= std::floor(((waagrecht ? 267 : 269)) * dpr));
+                QVERIFY(erste + dicke <= std::ceil(((waagrecht ? 268 : 270)) * dpr));
+            }
+        qInfo("pixel ratio %.2f: the crosshair is %d device pixels wide", dpr, breiten.first());
+    }
+
     void scharfBeiVerhaeltnisZwei()
     {
         Form1 f;
         f.starten();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QCOMPARE(f.devicePixelRatio(), 2.0);
+        if (f.devicePixelRatio() != 2.0)
+            QSKIP("at pixel ratio 2 only");
         QCOMPARE(f.size(), QSize(700, 639));
         QCOMPARE(f.element<QWidget>("Picture1")->geometry(), QRect(17, 15, 504, 504));
         QCOMPARE(f.element<QWidget>("sldAmplitude")->geometry(), QRect(535, 4, 32, 526));

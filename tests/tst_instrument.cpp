@@ -6,8 +6,8 @@
 #include "form1.h"
 #include "marke.h"
 #include "regler.h"
-#include "wellen.h"
 #include "testmain.h"
+#include "wellen.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -224,8 +224,8 @@ private slots:
         Regler *r = f.r;
         auto bewegen = [&](int stelle, Qt::MouseButtons tasten) {
             const QPointF p = f.punkt(stelle);
-            QMouseEvent e(QEvent::MouseMove, p, r->mapToGlobal(p), Qt::NoButton, tasten,
-                Qt::NoModifier);
+            QMouseEvent e(
+                QEvent::MouseMove, p, r->mapToGlobal(p), Qt::NoButton, tasten, Qt::NoModifier);
             QApplication::sendEvent(r, &e);
         };
         const int mitte = r->daumenMitte();
