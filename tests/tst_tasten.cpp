@@ -14,6 +14,7 @@
 #include <xcb/xtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace oszi;
@@ -126,14 +127,18 @@ private slots:
             const int vorher = zaehler.gedrueckt;
             const int losVorher = zaehler.losgelassen;
             std::thread halten([&] {
-                while (!begonnen)
-                    std::this_thread::yield();
+                // Each wait is bounded: a key the server never repeats fails the test below
+                // instead of hanging it.
+                const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                auto warten = [&](auto bedingung) {
+                    while (!bedingung() && std::chrono::steady_clock::now() < bis)
+                        std::this_thread::yield();
+                };
+                warten([&] { return bool(begonnen); });
                 tastatur.senden(XCB_KEY_PRESS, code);
-                while (zaehler.gedrueckt < vorher + 20)
-                    std::this_thread::yield();
+                warten([&] { return zaehler.gedrueckt >= vorher + 20; });
                 tastatur.senden(XCB_KEY_RELEASE, code);
-                while (zaehler.losgelassen == losVorher)
-                    std::this_thread::yield();
+                warten([&] { return zaehler.losgelassen != losVorher; });
                 fertig = true;
             });
             // Once the hold is over and has settled for 2000 steps, a sweep that still runs is
@@ -157,6 +162,7 @@ private slots:
             halten.join();
             f.setzeSchrittHaken({});
             umschaltungen << klicks - anfang - eigene;
+            QVERIFY2(zaehler.gedrueckt >= vorher + 20, "the server did not repeat the held key");
         }
         knopf->removeEventFilter(&zaehler);
         qInfo("toggles per hold: %s", qPrintable([&] {
