@@ -334,6 +334,12 @@ private:
     std::thread m_faden;
 };
 
+// A pause of 0.3 to 2 ms, so that the inputs meet the sweep at every point of its step.
+void zufallsPause(std::mt19937 &zufall)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(300 + zufall() % 1700));
+}
+
 // Microseconds from the moment an input reached the program until its handler ran (for a
 // stop click, until the sweep had returned), one entry per input.
 struct Wartezeiten
@@ -470,13 +476,24 @@ void eingabeWartezeiten(Form1 &f)
             r.werte.push_back((ende.zeit - ankunft) / 1e3);
     };
 
+    // A click as a user makes one: the press, and once the button has handled it, after a pause,
+    // the release, whose wait until `ende` is noted.
+    auto klicken = [&](XEingabe &x, std::mt19937 &zufall, Reihe &r, const Zeitmarke &ende) {
+        zufallsPause(zufall);
+        const int gedruecktVorher = gedrueckt.anzahl;
+        x.knopf(XCB_BUTTON_PRESS);
+        gedrueckt.abwarten(gedruecktVorher);
+        zufallsPause(zufall);
+        const int vorher = ende.anzahl;
+        eintragen(
+            r, ende, vorher, senden(XBeobachter::Loslassen, [&] { x.knopf(XCB_BUTTON_RELEASE); }));
+    };
+
     // Keys and clicks inside one long sweep.
     std::thread sender([&] {
         XEingabe x(anzeige.constData());
         std::mt19937 zufall(20261222);
-        auto pause = [&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(300 + zufall() % 1700));
-        };
+        auto pause = [&] { zufallsPause(zufall); };
         if (!bereit || !x.bereit()) {
             fertig = true;
             return;
@@ -500,15 +517,7 @@ void eingabeWartezeiten(Form1 &f)
             x.taste(XCB_KEY_RELEASE, code);
         }
         for (int i = 0; i < Anzahl; ++i) {
-            pause();
-            const int gedruecktVorher = gedrueckt.anzahl;
-            x.knopf(XCB_BUTTON_PRESS);
-            gedrueckt.abwarten(gedruecktVorher);
-            pause();
-            const int vorher = handler.anzahl;
-            const std::int64_t an
-                = senden(XBeobachter::Loslassen, [&] { x.knopf(XCB_BUTTON_RELEASE); });
-            eintragen(w.klicks, handler, vorher, an);
+            klicken(x, zufall, w.klicks, handler);
         }
         fertig = true;
     });
@@ -527,24 +536,13 @@ void eingabeWartezeiten(Form1 &f)
     std::thread stopper([&] {
         XEingabe x(anzeige.constData());
         std::mt19937 zufall(4711);
-        auto pause = [&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(300 + zufall() % 1700));
-        };
         if (!bereit || !x.bereit())
             return;
         x.zeigen(knopfPunkt);
         for (int i = 0; i < Anzahl; ++i) {
             while (laeufe <= i)
                 std::this_thread::yield();
-            pause();
-            const int gedruecktVorher = gedrueckt.anzahl;
-            x.knopf(XCB_BUTTON_PRESS);
-            gedrueckt.abwarten(gedruecktVorher);
-            pause();
-            const int vorher = zurueck.anzahl;
-            const std::int64_t an
-                = senden(XBeobachter::Loslassen, [&] { x.knopf(XCB_BUTTON_RELEASE); });
-            eintragen(w.stopps, zurueck, vorher, an);
+            klicken(x, zufall, w.stopps, zurueck);
         }
     });
     for (int i = 0; bereit && i < Anzahl; ++i) {

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -24,8 +23,16 @@ QRgb pixel(const QImage &b, int x, int y)
     return b.pixel(x, y) & 0xffffff;
 }
 
+// A pixel of a screenshot, or none (0xffffffff) while there is no picture yet.
+QRgb pixelOderNichts(const QImage &b, int x, int y)
+{
+    return b.valid(x, y) ? pixel(b, x, y) : 0xffffffff;
+}
+
 int gruenImSchirm(const QImage &b)
 {
+    if (b.size() != QSize(700, 639))
+        return 0;
     int n = 0;
     for (int y = 17; y <= 516; ++y)
         for (int x = 19; x <= 518; ++x)
@@ -167,7 +174,8 @@ private slots:
                                           .split('\n')
                                           .value(0));
         QVERIFY2(!fenster.isEmpty(), "no window");
-        QThread::msleep(300); // first frame
+        // The first frame: the crosshair on the screen.
+        QTRY_VERIFY_WITH_TIMEOUT(pixelOderNichts(bildschirmfoto(), 269, 267) == Grau, 10000);
     }
 
     void cleanup()
@@ -214,16 +222,22 @@ private slots:
     void echterKlickStartetUndStoppt()
     {
         startKlicken();
-        QThread::msleep(400);
-        const QImage laufend = bildschirmfoto();
-        QVERIFY2(gruenImSchirm(laufend) > 0, "no trace while running");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            gruenImSchirm(bildschirmfoto()) > 0, "no trace while running", 10000);
         startKlicken(); // stop
-        QThread::msleep(200);
-        const QImage a = bildschirmfoto();
-        QThread::msleep(300);
-        const QImage b = bildschirmfoto();
+        // Stopped: two screenshots in a row alike (a running sweep changes the screen at every
+        // frame), and the next one alike too.
+        QImage a;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage b = bildschirmfoto();
+                const bool gleich = !a.isNull() && a == b;
+                a = b;
+                return gleich;
+            }(),
+            10000);
         QVERIFY(gruenImSchirm(a) > 0);
-        QCOMPARE(a, b); // stopped: the trace stays as it is
+        QCOMPARE(bildschirmfoto(), a); // the trace stays as it is
         QVERIFY(schliessenUndWarten() >= 0);
         QCOMPARE(programm.exitCode(), 0);
     }
@@ -231,7 +245,7 @@ private slots:
     void schliessenImLaufEndetSauber()
     {
         startKlicken();
-        QThread::msleep(300);
+        QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
         const qint64 ms = schliessenUndWarten();
         qInfo("closed mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
         QVERIFY2(ms >= 0 && ms < 2000, qPrintable(QString::number(ms)));
@@ -276,13 +290,12 @@ private slots:
     {
         // 41 real clicks, 1 ms apart: the sweep nests and unwinds; an odd count leaves it running.
         klick(609, 586, 41, 1);
-        QThread::msleep(500);
+        QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
         QVERIFY(programm.state() == QProcess::Running);
         const QImage a = bildschirmfoto(); // still answers the X server
         QCOMPARE(a.size(), QSize(700, 639));
-        QVERIFY(gruenImSchirm(a) > 0);
-        QThread::msleep(300);
-        QVERIFY2(bildschirmfoto() != a, "after an odd number of clicks the sweep runs");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            bildschirmfoto() != a, "after an odd number of clicks the sweep runs", 10000);
         const qint64 ms = schliessenUndWarten();
         qInfo("after 41 clicks 1 ms apart: closed in %lld ms, exit status %d", ms,
             programm.exitCode());
