@@ -82,7 +82,8 @@ Form1::Form1(QWidget *parent)
     connect(chkKoordAnzeigen, &QCheckBox::toggled, this, &Form1::chkKoordAnzeigen_Click);
     connect(sldAmplitude, &Regler::geaendert, this, &Form1::sldAmplitude_Change);
     connect(sldFrequenz, &Regler::geaendert, this, &Form1::sldFrequenz_Change);
-    // An option raises Click when the user selects it.
+    // An option's Click runs when it becomes the selected one, by the mouse or the keys; the
+    // handlers ignore the option that lost the selection.
     connect(optManuell, &QRadioButton::toggled, this, &Form1::optManuell_Click);
     connect(optSinus, &QRadioButton::toggled, this, &Form1::optSinus_Click);
     connect(optRechteck, &QRadioButton::toggled, this, &Form1::optRechteck_Click);
@@ -140,7 +141,7 @@ void Form1::sldAmplitude_Change()
 {
     m_strahl.StrahlY = static_cast<float>(sldAmplitude->wert());
     if (optManuell->isChecked() && m_strahl.Angehalten)
-        Shape1->bewegen(520, m_strahl.StrahlY + 12.0f);
+        Shape1->bewegen(MarkenSchiene, m_strahl.StrahlY + MarkenVersatz);
 }
 
 void Form1::sldFrequenz_Change()
@@ -156,9 +157,9 @@ void Form1::BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, i
     sldFrequenz->setEnabled(FrequenzAktiv);
     lblAuslenkung->setVisible(AuslenkungAnzeigen);
     lblAmplitude->setVisible(FrequenzAktiv);
-    if (sldAmplitude->max() == 500)
+    if (sldAmplitude->max() == AmplitudeManuell.max)
         sldAmplitude->setzeWert(runden(std::fabs(250.0f - m_strahl.StrahlY)));
-    if (ReglerMax == 500)
+    if (ReglerMax == AmplitudeManuell.max)
         sldAmplitude->setzeWert(runden(m_strahl.StrahlY));
     sldAmplitude->setzeOben(static_cast<float>(ReglerOben));
     sldAmplitude->setzeHoehe(static_cast<float>(ReglerHoehe));
@@ -168,25 +169,29 @@ void Form1::BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, i
 void Form1::optManuell_Click(bool gewaehlt)
 {
     if (gewaehlt)
-        BetriebsartEinstellen(false, true, 4, 526, 500);
+        BetriebsartEinstellen(
+            false, true, AmplitudeManuell.oben, AmplitudeManuell.hoehe, AmplitudeManuell.max);
 }
 
 void Form1::optSinus_Click(bool gewaehlt)
 {
     if (gewaehlt)
-        BetriebsartEinstellen(true, false, 255, 274, 250);
+        BetriebsartEinstellen(
+            true, false, AmplitudeWelle.oben, AmplitudeWelle.hoehe, AmplitudeWelle.max);
 }
 
 void Form1::optRechteck_Click(bool gewaehlt)
 {
     if (gewaehlt)
-        BetriebsartEinstellen(true, false, 255, 274, 250);
+        BetriebsartEinstellen(
+            true, false, AmplitudeWelle.oben, AmplitudeWelle.hoehe, AmplitudeWelle.max);
 }
 
 void Form1::optSaegezahn_Click(bool gewaehlt)
 {
     if (gewaehlt)
-        BetriebsartEinstellen(true, false, 255, 274, 250);
+        BetriebsartEinstellen(
+            true, false, AmplitudeWelle.oben, AmplitudeWelle.hoehe, AmplitudeWelle.max);
 }
 
 } // namespace oszi

@@ -45,7 +45,8 @@ public:
     // Sweeps now running, one inside the other's pump.
     int tiefe() const { return m_tiefe; }
 
-    // Sets the vertical-deflection controls up for a mode; ReglerMax 500 stands for manual.
+    // Sets the vertical-deflection controls up for a mode; ReglerMax AmplitudeManuell.max stands
+    // for manual.
     void BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, int ReglerOben,
         int ReglerHoehe, std::int16_t ReglerMax);
 

@@ -173,14 +173,6 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
         tab.begin(), tab.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[platz, w] : tab)
         m_tabFolge.push_back(w);
-    QWidget *vorige = nullptr;
-    for (QWidget *w : m_tabFolge) {
-        if (w->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (vorige)
-            setTabOrder(vorige, w);
-        vorige = w;
-    }
 }
 
 QWidget *Formular::erzeugen(const Element &e)
@@ -211,15 +203,13 @@ QWidget *Formular::erzeugen(const Element &e)
     case Art::Regler: {
         const ReglerDaten &d = e.regler;
         auto *r = new Regler(d.ausrichtung, this);
-        r->setMinimum(d.min);
+        r->setzeMin(d.min);
         r->setzeMax(d.max);
         r->setzeWert(d.wert);
         r->setSingleStep(d.pfeilSchritt);
         r->setPageStep(d.seitenSchritt);
         r->setTickInterval(d.strichAbstand);
-        r->setTickPosition(
-            d.striche == Regler::Striche::NurLinks ? QSlider::TicksLeft : QSlider::TicksBothSides);
-        r->setzeStriche(d.striche);
+        r->setTickPosition(d.striche);
         r->setzeSpur(d.spur);
         w = r;
         break;

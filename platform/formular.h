@@ -52,7 +52,6 @@ public:
     void pumpen();
     // Brings the screen and the markers up to date now (at the end of a sweep).
     void nachziehen() { m_takt.nachziehen(); }
-    Bildtakt &takt() { return m_takt; }
 
     // A driver that acts inside a running sweep (the tests, the benchmark, the random-input
     // test): called at the start of every pump, before the events are delivered.
@@ -66,6 +65,8 @@ protected:
     // The window system destroyed the window from outside (another X client can): a close
     // that nobody can refuse. Every sweep ends and the application with it.
     void fensterVerloren();
+    // Tab and Shift+Tab, and the focus's move away from a control that is disabled or hidden:
+    // the next control of the tab order that can take the focus.
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *objekt, QEvent *event) override;
 

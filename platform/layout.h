@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QLine>
+#include <QRect>
 
 namespace oszi {
 
@@ -28,7 +29,7 @@ struct ReglerDaten
     int wert = 0;
     int pfeilSchritt = 1;
     int seitenSchritt = 1;
-    Regler::Striche striche = Regler::Striche::BeideSeiten;
+    QSlider::TickPosition striche = QSlider::TicksBothSides;
     int strichAbstand = 1;
     Regler::Spur spur = Regler::Spur::Gestreckt;
 };
@@ -62,6 +63,15 @@ struct Element
     const char *fuer = nullptr; // a label: the control it names for a screen reader
     const char *zugaenglich = nullptr; // a control without text: its name for a screen reader
 };
+
+// Where a user clicks a control that fills rectangle r: an option or a check box on its
+// indicator, 8 pixels in from the left edge and halfway down; anything else in its middle.
+inline QPoint klickpunkt(Art art, const QRect &r)
+{
+    if (art == Art::Option || art == Art::Kontrollkaestchen)
+        return QPoint(r.left() + 8, r.top() + r.height() / 2);
+    return r.center();
+}
 
 struct Fenster
 {

@@ -48,11 +48,23 @@ void Regler::setzeWert(std::int32_t wert)
     m_schreibt = false;
 }
 
+void Regler::setzeMin(std::int32_t min)
+{
+    m_schreibt = true;
+    setMinimum(min);
+    bereichGeaendert();
+}
+
 void Regler::setzeMax(std::int32_t max)
 {
     m_schreibt = true;
     setMaximum(max);
-    if (m_wert <= max && m_wert >= minimum()) {
+    bereichGeaendert();
+}
+
+void Regler::bereichGeaendert()
+{
+    if (m_wert <= maximum() && m_wert >= minimum()) {
         m_haelt = false;
         setValue(m_wert);
     } else if (!m_haelt) {
@@ -76,12 +88,6 @@ void Regler::setzeHoehe(float hoehe)
 void Regler::setzeSpur(Spur spur)
 {
     m_spur = spur;
-    update();
-}
-
-void Regler::setzeStriche(Striche striche)
-{
-    m_striche = striche;
     update();
 }
 
@@ -198,7 +204,7 @@ void Regler::paintEvent(QPaintEvent *)
     const bool senkrecht = orientation() == Qt::Vertical;
     const int quer = senkrecht ? width() : height();
     // Cross-axis layout: ticks along one or both long edges, the groove in the middle.
-    const bool nurLinks = m_striche == Striche::NurLinks;
+    const bool nurLinks = tickPosition() == TicksLeft;
     const int rillenMitte = nurLinks ? quer / 2 + 2 : quer / 2;
     const int bahnAnfang = runden(rand());
     const int bahnEnde = runden(laenge() - rand());

@@ -28,12 +28,15 @@ public:
         Gestreckt, // the whole length less a margin for the thumb
         EinPixelProEinheit, // inset by half of (length - (max - min)) at each end: one pixel a unit
     };
-    enum class Striche { BeideSeiten, NurLinks };
 
-    Regler(Qt::Orientation ausrichtung, QWidget *parent = nullptr);
+    explicit Regler(Qt::Orientation ausrichtung, QWidget *parent = nullptr);
 
+    // The value and the range are written through these only; value() is the thumb's place,
+    // which differs from wert() while a value waits for a higher maximum.
     std::int32_t wert() const { return m_wert; }
     void setzeWert(std::int32_t wert);
+    std::int32_t min() const { return minimum(); }
+    void setzeMin(std::int32_t min);
     std::int32_t max() const { return maximum(); }
     void setzeMax(std::int32_t max);
     // Window pixels, rounded half to even to whole pixels.
@@ -41,7 +44,8 @@ public:
     void setzeHoehe(float hoehe);
 
     void setzeSpur(Spur spur);
-    void setzeStriche(Striche striche);
+    // The ticks: along both long edges (QSlider::TicksBothSides) or only the left or upper one
+    // (QSlider::TicksLeft, the same as TicksAbove); Qt's tickPosition() reads them back.
 
     // Widget pixels along the track (y for vertical, x for horizontal).
     double rand() const;
@@ -62,6 +66,17 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Qt's writers of the value and the range would bypass the held value and the silent
+    // program write.
+    using QAbstractSlider::setMaximum;
+    using QAbstractSlider::setMinimum;
+    using QAbstractSlider::setRange;
+    using QAbstractSlider::setSliderPosition;
+    using QAbstractSlider::setValue;
+
+    // The range changed: the held value is shown once it fits, a value outside it follows the
+    // thumb.
+    void bereichGeaendert();
     // A drag ends with its release, and also when the slider is disabled or hidden under it
     // (Qt then drops the release) or a move arrives with the left button up.
     void ziehenBeenden();
@@ -76,7 +91,6 @@ private:
     bool m_zieht = false;
     double m_griffVersatz = 0;
     Spur m_spur = Spur::Gestreckt;
-    Striche m_striche = Striche::BeideSeiten;
 };
 
 } // namespace oszi

@@ -4,6 +4,8 @@
 // sweep it arrives with the next pump (a click sent directly would run the handler at once and,
 // for a start click, not return until that sweep ends).
 
+#include "layout.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -11,12 +13,13 @@
 #include <QRadioButton>
 #include <QWidget>
 
-// Where a user clicks a control: an option or the check box on its indicator.
+// Where a user clicks a control, in its own pixels.
 inline QPoint klickPunkt(QWidget *w)
 {
-    if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))
-        return QPoint(8, w->height() / 2);
-    return w->rect().center();
+    const oszi::Art art = qobject_cast<QRadioButton *>(w) ? oszi::Art::Option
+        : qobject_cast<QCheckBox *>(w)                     ? oszi::Art::Kontrollkaestchen
+                                                           : oszi::Art::Schaltflaeche;
+    return oszi::klickpunkt(art, w->rect());
 }
 
 inline void klickPosten(QWidget *w)

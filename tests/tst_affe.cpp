@@ -1,12 +1,14 @@
 // A seeded random-input test: mouse presses, releases, clicks, double-clicks and drags at
 // random places over and between the controls, keys, mode switches and bursts of start and
-// stop clicks, most of them delivered inside a running sweep (injected from its pump, the
+// stop clicks, about half of them delivered inside a running sweep (injected from its pump, the
 // way a user's input arrives there). After every action it checks what the design promises.
 //
 // OSZI_AFFE_SEED=n picks one seed (default: three fixed ones), OSZI_AFFE_AKTIONEN=n the
 // actions per seed (default 20000).
 #include "eingabe.h"
 #include "form1.h"
+#include "form1_layout.h"
+#include "pult.h"
 #include "marke.h"
 #include "regler.h"
 #include "testmain.h"
@@ -64,7 +66,7 @@ public:
             static const char *optionen[]
                 = { "optManuell", "optSinus", "optRechteck", "optSaegezahn" };
             QWidget *o = m_f.element<QWidget>(optionen[zahl(0, 3)]);
-            mausKlick(o->mapTo(&m_f, QPoint(8, o->height() / 2)));
+            mausKlick(o->mapTo(&m_f, klickPunkt(o)));
             break;
         }
         case 8: { // a burst on the button
@@ -124,8 +126,8 @@ public:
 
         const bool manuell = m_f.element<QRadioButton>("optManuell")->isChecked();
         auto *a = m_f.element<Regler>("sldAmplitude");
-        const QRect soll = manuell ? QRect(535, 4, 32, 526) : QRect(535, 255, 32, 274);
-        if (a->geometry() != soll || a->max() != (manuell ? 500 : 250) || a->minimum() != 0)
+        const AmplitudenLage &lage = manuell ? AmplitudeManuell : AmplitudeWelle;
+        if (a->geometry() != amplitudenRechteck(lage) || a->max() != lage.max || a->min() != 0)
             fehler("Amplitudenregler passt nicht zur Betriebsart");
         if (a->wert() < 0 || a->wert() > a->max())
             fehler(QString("Amplitude %1 ausserhalb 0 ... %2").arg(a->wert()).arg(a->max()));
@@ -256,9 +258,8 @@ private slots:
         const long ziel = qEnvironmentVariableIsSet("OSZI_AFFE_AKTIONEN")
             ? qEnvironmentVariableIntValue("OSZI_AFFE_AKTIONEN")
             : 20000;
-        Form1 f;
-        f.starten();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        Pult p;
+        Form1 &f = p.f;
         Affe affe(f, saat);
         std::mt19937 takt(saat ^ 0x5eed);
 
@@ -276,14 +277,22 @@ private slots:
             } else if (!f.strahl().Angehalten) {
                 klickPosten(knopf);
             }
+            // A guard, should the stop clicks no longer stop: a few steps per action is the rule.
+            if (affe.schritte > 20 * ziel + 10000) {
+                affe.verletzungen << QStringLiteral("the sweep does not stop");
+                f.strahl().Angehalten = true;
+            }
         });
         while (affe.aktionen < ziel) {
             affe.handeln();
             QCoreApplication::processEvents(); // may run a whole sweep, driven from its pump
             affe.pruefen("angehalten");
         }
-        while (f.tiefe() > 0 || !f.strahl().Angehalten)
+        // A start click still queued starts one more sweep, which the hook stops again.
+        for (int i = 0; i < 100 && !f.strahl().Angehalten; ++i)
             QCoreApplication::processEvents();
+        QVERIFY(f.strahl().Angehalten);
+        QCOMPARE(f.tiefe(), 0);
         f.setzeSchrittHaken({});
         affe.pruefen("am Ende");
         qInfo("seed %u: %ld actions, %ld of them inside a sweep, %ld sweep steps, deepest nesting "
@@ -292,7 +301,9 @@ private slots:
             saat, affe.aktionen, affe.imLauf, affe.schritte, affe.tiefste,
             qlonglong(affe.verletzungen.size()));
         QVERIFY2(affe.verletzungen.isEmpty(), qPrintable(affe.verletzungen.join('\n')));
-        QVERIFY(affe.imLauf > affe.aktionen / 4); // most of the input arrived inside sweeps
+        // About half of the input arrives inside sweeps (the seeds give 50 to 53 %); the check
+        // asks for more than two fifths.
+        QVERIFY2(affe.imLauf * 5 > affe.aktionen * 2, "the input mostly missed the sweeps");
     }
 };
 

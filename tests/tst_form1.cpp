@@ -1,8 +1,10 @@
 // The front panel as built: every control against the layout, the screen's pixels, the
 // tab order with real keys, the icon and the names a screen reader hears.
+#include "bild.h"
 #include "bildschirm.h"
 #include "form1.h"
 #include "marke.h"
+#include "pult.h"
 #include "regler.h"
 #include "symbol.h"
 #include "testmain.h"
@@ -17,6 +19,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include <memory>
 #include <set>
 
 using namespace oszi;
@@ -63,11 +66,6 @@ int textPlatz(QWidget *w)
     return w->contentsRect().width();
 }
 
-QRgb pixel(const QImage &bild, int x, int y)
-{
-    return bild.pixel(x, y) & 0xffffff;
-}
-
 } // namespace
 
 class TstForm1 : public QObject
@@ -77,11 +75,10 @@ class TstForm1 : public QObject
 private slots:
     void init()
     {
-        f = new Form1;
-        f->starten();
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        pult = std::make_unique<Pult>();
+        f = &pult->f;
     }
-    void cleanup() { delete f; }
+    void cleanup() { pult.reset(); }
 
     void fenster()
     {
@@ -233,22 +230,21 @@ private slots:
         // The drawing area, black, at window x 19 ... 518 and y 17 ... 516, inside a border.
         for (QPoint p : { QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516),
                  QPoint(100, 100), QPoint(268, 266), QPoint(270, 268) })
-            QCOMPARE(pixel(b, p.x(), p.y()), QRgb(0));
+            QCOMPARE(farbe(b, p.x(), p.y()), Schwarz);
         for (QPoint p : { QPoint(18, 100), QPoint(17, 100), QPoint(519, 100), QPoint(100, 16),
                  QPoint(100, 517), QPoint(100, 518) })
             QVERIFY2(
-                pixel(b, p.x(), p.y()) != 0, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+                farbe(b, p.x(), p.y()) != 0, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
         // The crosshair crosses at window point (269, 267) and spans the drawing area.
-        const QRgb grau = 0x808080;
         for (QPoint p : { QPoint(269, 267), QPoint(269, 17), QPoint(269, 516), QPoint(19, 267),
                  QPoint(518, 267) })
-            QCOMPARE(pixel(b, p.x(), p.y()), grau);
+            QCOMPARE(farbe(b, p.x(), p.y()), Grau);
         // The markers' circles, centred in their boxes at (520, 262) and (12, 520).
-        QCOMPARE(pixel(b, 526, 267), QRgb(0));
-        QCOMPARE(pixel(b, 18, 525), QRgb(0));
-        const QRgb hinten = f->palette().color(QPalette::Window).rgb() & 0xffffff;
-        QCOMPARE(pixel(b, 521, 262), hinten); // round: the box's corners stay empty
-        QCOMPARE(pixel(b, 13, 520), hinten);
+        QCOMPARE(farbe(b, 526, 267), Schwarz);
+        QCOMPARE(farbe(b, 18, 525), Schwarz);
+        const QRgb hinten = farbe(f->palette().color(QPalette::Window));
+        QCOMPARE(farbe(b, 521, 262), hinten); // round: the box's corners stay empty
+        QCOMPARE(farbe(b, 13, 520), hinten);
     }
 
     void tabFolgeMitEchtenTasten()
@@ -322,6 +318,7 @@ private slots:
     }
 
 private:
+    std::unique_ptr<Pult> pult;
     Form1 *f = nullptr;
 };
 

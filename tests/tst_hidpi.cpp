@@ -2,8 +2,11 @@
 // and 2): the crosshair is a whole number of device pixels wide, never blended, on screen row
 // and column 250; at ratio 2 the layout keeps its logical pixels and the trace is drawn at
 // device resolution without blur.
+#include "bild.h"
 #include "bildschirm.h"
 #include "form1.h"
+#include "form1_layout.h"
+#include "pult.h"
 #include "regler.h"
 #include "testmain.h"
 
@@ -23,22 +26,20 @@ class TstHidpi : public QObject
 private slots:
     void fadenkreuzInGanzenGeraetepixeln()
     {
-        Form1 f;
-        f.starten();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        Pult p;
+        Form1 &f = p.f;
         const qreal dpr = f.devicePixelRatioF();
         QCOMPARE(dpr, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
         const int dicke = std::max(1, int(std::floor(dpr)));
         const QImage fenster = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        auto farbe = [&](int x, int y) { return fenster.pixel(x, y) & 0xffffff; };
         // Across the line, device pixels of the window: grey exactly where the line is, black
         // (the empty screen) beside it, nothing in between.
         auto quer = [&](bool waagrecht, int entlang) {
             QString muster;
             const int mitte = int(((waagrecht ? 267 : 269) + 0.5) * dpr);
             for (int q = mitte - 4; q <= mitte + 4; ++q) {
-                const QRgb c = waagrecht ? farbe(entlang, q) : farbe(q, entlang);
-                muster += c == 0x808080 ? '#' : c == 0 ? '.' : '?';
+                const QRgb c = waagrecht ? farbe(fenster, entlang, q) : farbe(fenster, q, entlang);
+                muster += c == Grau ? '#' : c == Schwarz ? '.' : '?';
             }
             return muster;
         };
@@ -62,14 +63,13 @@ private slots:
 
     void scharfBeiVerhaeltnisZwei()
     {
-        Form1 f;
-        f.starten();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        Pult p;
+        Form1 &f = p.f;
         if (f.devicePixelRatio() != 2.0)
             QSKIP("at pixel ratio 2 only");
         QCOMPARE(f.size(), QSize(700, 639));
         QCOMPARE(f.element<QWidget>("Picture1")->geometry(), QRect(17, 15, 504, 504));
-        QCOMPARE(f.element<QWidget>("sldAmplitude")->geometry(), QRect(535, 4, 32, 526));
+        QCOMPARE(f.element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
 
         auto *schirm = f.element<Bildschirm>("Picture1");
         const QImage &bild = schirm->bild();
@@ -92,14 +92,12 @@ private slots:
         });
         knopf->click();
         f.setzeSchrittHaken({});
-        QTest::qWait(50);
 
         // The 2-pixel line is 4 device pixels: logical rows 99 and 100, device rows 198 ... 201.
-        auto farbe = [](const QImage &b, int x, int y) { return b.pixel(x, y) & 0xffffff; };
         for (int y = 198; y <= 201; ++y)
-            QCOMPARE(farbe(bild, 300, y), QRgb(0x00ff00));
-        QCOMPARE(farbe(bild, 300, 197), QRgb(0));
-        QCOMPARE(farbe(bild, 300, 202), QRgb(0));
+            QCOMPARE(farbe(bild, 300, y), Gruen);
+        QCOMPARE(farbe(bild, 300, 197), Schwarz);
+        QCOMPARE(farbe(bild, 300, 202), Schwarz);
 
         // What the window shows: device pixels, only the three colours of the screen (no blur
         // from a scaled image), the crosshair 2 device pixels wide on row and column 250.
@@ -109,16 +107,16 @@ private slots:
         for (int y = 2 * 17; y < 2 * 517; ++y)
             for (int x = 2 * 19; x < 2 * 519; ++x)
                 farben.insert(farbe(fenster, x, y));
-        QCOMPARE(farben, (QSet<QRgb> { 0x000000, 0x00ff00, 0x808080 }));
+        QCOMPARE(farben, (QSet<QRgb> { Schwarz, Gruen, Grau }));
         for (int d : { 0, 1 }) {
-            QCOMPARE(farbe(fenster, 2 * 269 + d, 2 * 100), QRgb(0x808080)); // column 250
-            QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 + d), QRgb(0x808080)); // row 250
+            QCOMPARE(farbe(fenster, 2 * 269 + d, 2 * 100), Grau); // column 250
+            QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 + d), Grau); // row 250
         }
-        QCOMPARE(farbe(fenster, 2 * 269 + 2, 2 * 100), QRgb(0));
-        QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 - 1), QRgb(0));
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 99)), QRgb(0x00ff00));
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 100) + 1), QRgb(0x00ff00));
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 101)), QRgb(0));
+        QCOMPARE(farbe(fenster, 2 * 269 + 2, 2 * 100), Schwarz);
+        QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 - 1), Schwarz);
+        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 99)), Gruen);
+        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 100) + 1), Gruen);
+        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 101)), Schwarz);
     }
 };
 

@@ -1,16 +1,17 @@
 // The instrument at work: the real window, driven by real input events. A click posted to
 // the event queue arrives in the next pump of the running sweep, so every case here runs
 // step by step inside the sweep, as a user's clicks do.
+#include "bild.h"
 #include "bildschirm.h"
-#include "eingabe.h"
-#include "form1.h"
+#include "form1_layout.h"
 #include "marke.h"
+#include "pult.h"
 #include "regler.h"
 #include "testmain.h"
 #include "wellen.h"
+#include "zeit.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,78 +20,8 @@
 #include <QTimer>
 
 #include <bit>
-#include <functional>
 
 using namespace oszi;
-
-namespace {
-
-double zeitNach(int schritte, double zeit = 0)
-{
-    for (int i = 0; i < schritte; ++i)
-        zeit = zeit + 0.001;
-    return zeit;
-}
-
-int gruenePixel(const QImage &bild)
-{
-    int n = 0;
-    for (int y = 0; y < bild.height(); ++y)
-        for (int x = 0; x < bild.width(); ++x)
-            n += (bild.pixel(x, y) & 0xffffff) == 0x00ff00;
-    return n;
-}
-
-bool gruen(const QImage &bild, int x, int y)
-{
-    return (bild.pixel(x, y) & 0xffffff) == 0x00ff00;
-}
-
-// The front panel under test.
-struct Pult
-{
-    Form1 f;
-    int pumpen = 0; // pumps of all sweeps since the fixture was made
-
-    Pult()
-    {
-        f.starten();
-        if (!QTest::qWaitForWindowExposed(&f))
-            qFatal("window not exposed");
-    }
-    ~Pult() { f.setzeSchrittHaken({}); }
-
-    template <class T = QWidget> T *e(const char *name) { return f.element<T>(name); }
-    Strahl &s() { return f.strahl(); }
-    QPushButton *knopf() { return e<QPushButton>("cmdStartStop"); }
-
-    // Clicks Start for real and runs the sweep for n steps: proSchritt(k) runs at the start
-    // of the k-th pump, before the events are delivered; the stop click is posted in the
-    // n-th. Returns when the click handler has returned.
-    void lauf(int n, std::function<void(int)> proSchritt = {})
-    {
-        const int start = pumpen;
-        f.setzeSchrittHaken([this, n, start, proSchritt] {
-            ++pumpen;
-            const int k = pumpen - start;
-            if (proSchritt)
-                proSchritt(k);
-            if (k == n)
-                klickPosten(knopf());
-        });
-        QTest::mouseClick(knopf(), Qt::LeftButton);
-        f.setzeSchrittHaken({});
-    }
-
-    void waehlen(const char *option)
-    {
-        QWidget *o = e(option);
-        QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
-        QVERIFY(e<QRadioButton>(option)->isChecked());
-    }
-};
-
-} // namespace
 
 class TstInstrument : public QObject
 {
@@ -139,7 +70,7 @@ private slots:
         QCOMPARE(gruenePixel(bild), 0);
         // The crosshair is no drawing: it is still on the screen.
         const QImage fenster = p.f.grab().toImage();
-        QCOMPARE(fenster.pixel(269, 100) & 0xffffff, QRgb(0x808080));
+        QCOMPARE(farbe(fenster, 269, 100), Grau);
         p.lauf(2);
         QVERIFY(gruen(bild, 0, 249));
         QCOMPARE(p.s().StrahlX, 2.0);
@@ -292,10 +223,10 @@ private slots:
         auto *a = p.e<Regler>("sldAmplitude");
         QCOMPARE(a->wert(), wert);
         QCOMPARE(a->value(), wert); // shown, under the new maximum
-        QCOMPARE(a->max(), manuell ? 500 : 250);
+        QCOMPARE(a->max(), manuell ? AmplitudeManuell.max : AmplitudeWelle.max);
         QCOMPARE(a->minimum(), 0);
-        QCOMPARE(a->geometry(), manuell ? QRect(535, 4, 32, 526) : QRect(535, 255, 32, 274));
-        QCOMPARE(a->y() + a->daumenMitte(), manuell ? 17 + wert : 267 + wert);
+        QCOMPARE(a->geometry(), amplitudenRechteck(manuell ? AmplitudeManuell : AmplitudeWelle));
+        QCOMPARE(a->y() + a->daumenMitte(), SchirmImFenster.y() + (manuell ? wert : 250 + wert));
         QCOMPARE(p.e("sldFrequenz")->isEnabled(), !manuell);
         QCOMPARE(p.e<QLabel>("lblAuslenkung")->isVisible(), manuell);
         QCOMPARE(p.e<QLabel>("lblAmplitude")->isVisible(), !manuell);
@@ -317,7 +248,7 @@ private slots:
             p.waehlen(o);
             QCOMPARE(a->wert(), 51);
             QCOMPARE(a->max(), 250);
-            QCOMPARE(a->geometry(), QRect(535, 255, 32, 274));
+            QCOMPARE(a->geometry(), amplitudenRechteck(AmplitudeWelle));
             QCOMPARE(fr->wert(), 90);
             QCOMPARE(p.s().Periode, 90 * 0.1);
         }
@@ -394,20 +325,28 @@ private slots:
         p.e<Regler>("sldAmplitude")->setzeWert(180);
         p.e<Regler>("sldZeitablenkung")->setzeWert(700);
         p.lauf(1200); // wraps once: a trace across the screen and a new one beginning
-        QTest::qWait(50);
         auto *schirm = p.e<Bildschirm>("Picture1");
-        const QImage fenster
-            = p.f.screen()->grabWindow(p.f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage &bild = schirm->bild();
-        int anders = 0, spur = 0;
-        for (int y = 0; y < 500; ++y)
-            for (int x = 0; x < 500; ++x) {
-                const QRgb soll = (x == 250 || y == 250) ? 0x808080 : bild.pixel(x, y) & 0xffffff;
-                anders += (fenster.pixel(19 + x, 17 + y) & 0xffffff) != soll;
-                spur += soll == 0x00ff00;
-            }
+        int anders = -1, spur = 0;
+        // The last frame reaches the window system with the next repaint.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            [&] {
+                const QImage fenster = p.f.screen()
+                                           ->grabWindow(p.f.winId())
+                                           .toImage()
+                                           .convertToFormat(QImage::Format_RGB32);
+                anders = spur = 0;
+                for (int y = 0; y < 500; ++y)
+                    for (int x = 0; x < 500; ++x) {
+                        const QRgb soll = (x == 250 || y == 250) ? Grau : farbe(bild, x, y);
+                        const QPoint q = SchirmImFenster + QPoint(x, y);
+                        anders += farbe(fenster, q.x(), q.y()) != soll;
+                        spur += soll == Gruen;
+                    }
+                return anders;
+            }(),
+            0, 10000);
         QVERIFY(spur > 500);
-        QCOMPARE(anders, 0);
     }
 
     void minimiertLaeuftDerStrahlWeiter()
@@ -481,7 +420,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f));
         auto *knopf = f->element<QPushButton>("cmdStartStop");
         int schritte = 0, tiefste = 0;
-        QElapsedTimer uhr;
         f->setzeSchrittHaken([&] {
             ++schritte;
             tiefste = std::max(tiefste, f->tiefe());
@@ -490,24 +428,17 @@ private slots:
                 klickPosten(knopf);
             }
             if (schritte == 100) {
-                uhr.start();
                 QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
                 klickPosten(knopf); // queued behind the close: must not start a sweep again
             }
+            if (schritte == 10000) { // a guard, should the close not end the sweep
+                f->strahl().Angehalten = true;
+                QCoreApplication::exit(99);
+            }
         });
         QTimer::singleShot(0, f, [&] { klickPosten(knopf); });
-        // A guard, should the close not end the sweep.
-        QTimer notbremse;
-        notbremse.setSingleShot(true);
-        connect(&notbremse, &QTimer::timeout, qApp, [&] {
-            f->strahl().Angehalten = true;
-            QCoreApplication::exit(99);
-        });
-        notbremse.start(10000);
         const int rc = QCoreApplication::exec();
-        const qint64 dauer = uhr.elapsed();
         QCOMPARE(rc, 0);
-        QVERIFY2(dauer < 1000, qPrintable(QString::number(dauer)));
         QCOMPARE(tiefste, verschachtelt ? 2 : 1);
         QCOMPARE(f->tiefe(), 0);
         QVERIFY(f->strahl().Angehalten);

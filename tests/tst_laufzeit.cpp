@@ -1,5 +1,6 @@
 // The form run time: building a window from a layout, Load, the markers, the screen's
 // drawing with its objects, and the re-entrant event pump.
+#include "bild.h"
 #include "bildschirm.h"
 #include "formular.h"
 #include "marke.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,13 +100,6 @@ protected:
     }
 };
 
-QRgb pixel(const QImage &bild, int x, int y)
-{
-    return bild.pixel(x, y) & 0xffffff;
-}
-
-constexpr QRgb Gruen = 0x00ff00, Grau = 0x808080, Schwarz = 0;
-
 } // namespace
 
 class TstLaufzeit : public QObject
@@ -126,8 +121,7 @@ private slots:
         QCOMPARE(f.minimumSize(), f.maximumSize());
         QCOMPARE(f.element<QWidget>("Versteckt")->isHidden(), true);
         QCOMPARE(f.element<QWidget>("Knopf")->geometry(), QRect(530, 10, 100, 30));
-        QVERIFY(f.element<QWidget>("Bild")->hasFocus() || QApplication::focusWidget() == nullptr
-            || f.focusWidget() == f.element<QWidget>("Bild"));
+        QCOMPARE(f.focusWidget(), f.element<QWidget>("Bild")); // the first of the tab order
     }
 
     void figurRundetHalbeZurGeraden_data()
@@ -169,16 +163,16 @@ private slots:
         f.starten();
         Marke *m = f.element<Marke>("Kreis");
         const QImage b = m->grab().toImage();
-        const QRgb rand = m->palette().color(QPalette::WindowText).rgb() & 0xffffff;
-        const QRgb hinten = f.palette().color(QPalette::Window).rgb() & 0xffffff;
-        QCOMPARE(pixel(b, 6, 5), Schwarz); // filled
-        QCOMPARE(pixel(b, 1, 5), rand); // outline, 11 pixels across ...
-        QCOMPARE(pixel(b, 11, 5), rand);
-        QCOMPARE(pixel(b, 6, 0), rand);
-        QCOMPARE(pixel(b, 6, 10), rand);
-        QCOMPARE(pixel(b, 0, 5), hinten); // ... centred in the 13-pixel box
-        QCOMPARE(pixel(b, 12, 5), hinten);
-        QCOMPARE(pixel(b, 1, 0), hinten); // round, not square
+        const QRgb rand = farbe(m->palette().color(QPalette::WindowText));
+        const QRgb hinten = farbe(f.palette().color(QPalette::Window));
+        QCOMPARE(farbe(b, 6, 5), Schwarz); // filled
+        QCOMPARE(farbe(b, 1, 5), rand); // outline, 11 pixels across ...
+        QCOMPARE(farbe(b, 11, 5), rand);
+        QCOMPARE(farbe(b, 6, 0), rand);
+        QCOMPARE(farbe(b, 6, 10), rand);
+        QCOMPARE(farbe(b, 0, 5), hinten); // ... centred in the 13-pixel box
+        QCOMPARE(farbe(b, 12, 5), hinten);
+        QCOMPARE(farbe(b, 1, 0), hinten); // round, not square
     }
 
     void zeichnenLoeschenObjekteBleiben()
@@ -191,28 +185,28 @@ private slots:
         b->linie(300, 0, 300, 499); // vertical, across the crosshair
         const QImage &bild = b->bild();
         QCOMPARE(bild.size(), QSize(500, 500));
-        QCOMPARE(pixel(bild, 200, 99), Gruen);
-        QCOMPARE(pixel(bild, 200, 100), Gruen);
-        QCOMPARE(pixel(bild, 200, 98), Schwarz);
-        QCOMPARE(pixel(bild, 200, 101), Schwarz);
-        QCOMPARE(pixel(bild, 300, 250), Gruen); // the drawing itself holds no crosshair
+        QCOMPARE(farbe(bild, 200, 99), Gruen);
+        QCOMPARE(farbe(bild, 200, 100), Gruen);
+        QCOMPARE(farbe(bild, 200, 98), Schwarz);
+        QCOMPARE(farbe(bild, 200, 101), Schwarz);
+        QCOMPARE(farbe(bild, 300, 250), Gruen); // the drawing itself holds no crosshair
 
         // On the screen the crosshair lies over the trace, inside the 2-pixel border.
         f.nachziehen();
         QImage schirm = b->grab().toImage();
-        QCOMPARE(pixel(schirm, 2 + 200, 2 + 100), Gruen);
-        QCOMPARE(pixel(schirm, 2 + 300, 2 + 250), Grau);
-        QCOMPARE(pixel(schirm, 2 + 100, 2 + 250), Grau);
-        QCOMPARE(pixel(schirm, 2 + 100, 2 + 251), Schwarz);
-        QVERIFY(pixel(schirm, 0, 200) != Schwarz); // the border
+        QCOMPARE(farbe(schirm, 2 + 200, 2 + 100), Gruen);
+        QCOMPARE(farbe(schirm, 2 + 300, 2 + 250), Grau);
+        QCOMPARE(farbe(schirm, 2 + 100, 2 + 250), Grau);
+        QCOMPARE(farbe(schirm, 2 + 100, 2 + 251), Schwarz);
+        QVERIFY(farbe(schirm, 0, 200) != Schwarz); // the border
 
         b->loeschen();
-        QCOMPARE(pixel(bild, 200, 100), Schwarz);
-        QCOMPARE(pixel(bild, 300, 250), Schwarz);
+        QCOMPARE(farbe(bild, 200, 100), Schwarz);
+        QCOMPARE(farbe(bild, 300, 250), Schwarz);
         f.nachziehen();
         schirm = b->grab().toImage();
-        QCOMPARE(pixel(schirm, 2 + 200, 2 + 100), Schwarz);
-        QCOMPARE(pixel(schirm, 2 + 300, 2 + 250), Grau);
+        QCOMPARE(farbe(schirm, 2 + 200, 2 + 100), Schwarz);
+        QCOMPARE(farbe(schirm, 2 + 300, 2 + 250), Grau);
 
         // The drawing survives being hidden and shown again.
         b->linie(0, 0, 499, 499);
@@ -220,7 +214,7 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         schirm = b->grab().toImage();
-        QCOMPARE(pixel(schirm, 2 + 50, 2 + 50), Gruen);
+        QCOMPARE(farbe(schirm, 2 + 50, 2 + 50), Gruen);
     }
 
     // The trace's 2-pixel line: the pixels whose centres lie in the line's rectangle.
@@ -273,7 +267,7 @@ private slots:
         for (int y = 0; y < 12; ++y) {
             QString z;
             for (int x = 0; x < 12; ++x) {
-                const bool an = pixel(bild, x, y) == Gruen;
+                const bool an = farbe(bild, x, y) == Gruen;
                 z += an ? '#' : '.';
                 if (an)
                     gesetzt |= QRect(x, y, 1, 1);
@@ -355,8 +349,16 @@ private slots:
         QTest::keyClick(knopf, Qt::Key_Enter);
         QTest::mouseClick(knopf, Qt::LeftButton);
         QCOMPARE(f.klicks, 4);
-        knopf->setText("Stopp!"); // shown at once
-        QCOMPARE(knopf->text(), QStringLiteral("Stopp!"));
+        // A new caption reaches the window with the next pump, as inside a running sweep.
+        auto imFenster = [&] {
+            return f.screen()->grabWindow(f.winId()).toImage().copy(knopf->geometry());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!imFenster().isNull(), 5000);
+        const QImage vorher = imFenster();
+        knopf->setText("Stopp!");
+        QCOMPARE(imFenster(), vorher);
+        f.pumpen();
+        QVERIFY(imFenster() != vorher);
     }
 };
 

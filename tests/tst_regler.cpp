@@ -1,5 +1,7 @@
 // The slider control: which inputs raise the value-change notification, the value held
 // above the maximum, and where the thumb stands.
+#include "bild.h"
+#include "form1_layout.h"
 #include "regler.h"
 #include "testmain.h"
 
@@ -39,16 +41,16 @@ struct ReglerFenster
         w.resize(700, 640);
         r = new Regler(o, &w);
         if (o == Qt::Vertical) {
-            r->setGeometry(535, 4, 32, 526);
-            r->setMinimum(0);
-            r->setzeMax(500);
+            r->setGeometry(amplitudenRechteck(AmplitudeManuell));
+            r->setzeMin(0);
+            r->setzeMax(AmplitudeManuell.max);
             r->setzeWert(250);
             r->setPageStep(50);
             r->setzeSpur(Regler::Spur::EinPixelProEinheit);
-            r->setzeStriche(Regler::Striche::NurLinks);
+            r->setTickPosition(QSlider::TicksLeft);
         } else {
             r->setGeometry(24, 536, 489, 41);
-            r->setMinimum(0);
+            r->setzeMin(0);
             r->setzeMax(1000);
             r->setzeWert(10);
             r->setPageStep(100);
@@ -183,7 +185,7 @@ private slots:
         f.r->setzeWert(100);
         f.r->setzeMax(250);
         f.r->setzeWert(300);
-        f.r->setzeMax(500);
+        f.r->setzeMax(AmplitudeManuell.max);
         f.r->setzeMax(50); // a lowered maximum takes the thumb with it, silently
         QCOMPARE(meldungen.size(), 0);
         QCOMPARE(f.r->wert(), 50);
@@ -265,7 +267,7 @@ private slots:
         QCOMPARE(f.r->value(), 250);
         f.r->setzeMax(300);
         QCOMPARE(f.r->wert(), 400);
-        f.r->setzeMax(500); // the maximum follows: shown
+        f.r->setzeMax(AmplitudeManuell.max); // the maximum follows: shown
         QCOMPARE(f.r->wert(), 400);
         QCOMPARE(f.r->value(), 400);
         QCOMPARE(f.r->daumenMitte(), 13 + 400);
@@ -279,40 +281,37 @@ private slots:
     // 0 ... 250). Checked on the painted thumb: its centre line is drawn in the text colour.
     void daumenAufDerZeileSeinesWerts_data()
     {
-        QTest::addColumn<int>("oben");
-        QTest::addColumn<int>("hoehe");
-        QTest::addColumn<int>("max");
+        QTest::addColumn<AmplitudenLage>("lage");
         QTest::addColumn<int>("wert");
         QTest::addColumn<int>("zeile");
         for (int w : { 0, 1, 100, 250, 333, 499, 500 })
-            QTest::addRow("manuell %d", w) << 4 << 526 << 500 << w << 17 + w;
+            QTest::addRow("manuell %d", w) << AmplitudeManuell << w << SchirmImFenster.y() + w;
         for (int w : { 0, 1, 125, 249, 250 })
-            QTest::addRow("Welle %d", w) << 255 << 274 << 250 << w << 267 + w;
+            QTest::addRow("Welle %d", w) << AmplitudeWelle << w << SchirmImFenster.y() + 250 + w;
     }
     void daumenAufDerZeileSeinesWerts()
     {
-        QFETCH(int, oben);
-        QFETCH(int, hoehe);
-        QFETCH(int, max);
+        QFETCH(AmplitudenLage, lage);
         QFETCH(int, wert);
+        const int oben = lage.oben, max = lage.max;
         QFETCH(int, zeile);
         ReglerFenster f;
         f.r->setzeWert(wert);
         f.r->setzeOben(float(oben));
-        f.r->setzeHoehe(float(hoehe));
+        f.r->setzeHoehe(float(lage.hoehe));
         f.r->setzeMax(max);
-        QCOMPARE(f.r->geometry(), QRect(535, oben, 32, hoehe));
+        QCOMPARE(f.r->geometry(), amplitudenRechteck(lage));
         QCOMPARE(f.r->y() + f.r->daumenMitte(), zeile);
 
         const QImage bild = f.r->grab().toImage();
-        const QRgb strich = f.r->palette().color(QPalette::ButtonText).rgb();
+        const QColor strich = f.r->palette().color(QPalette::ButtonText);
         const int x = f.r->width() / 2 + 2;
-        QCOMPARE(bild.pixel(x, zeile - oben) & 0xffffff, strich & 0xffffff);
-        QVERIFY((bild.pixel(x, zeile - oben - 3) & 0xffffff) != (strich & 0xffffff));
-        QVERIFY((bild.pixel(x, zeile - oben + 3) & 0xffffff) != (strich & 0xffffff));
+        QCOMPARE(farbe(bild, x, zeile - oben), farbe(strich));
+        QVERIFY(farbe(bild, x, zeile - oben - 3) != farbe(strich));
+        QVERIFY(farbe(bild, x, zeile - oben + 3) != farbe(strich));
 
         // Dragging the thumb to a window row sets the value that row stands for.
-        const int ziel = oben + (max == 500 ? 13 + 77 : 12 + 77);
+        const int ziel = zeile - wert + 77;
         QSignalSpy meldungen(f.r, &Regler::geaendert);
         QTest::mousePress(f.r, Qt::LeftButton, {}, f.punkt(f.r->daumenMitte()));
         QTest::mouseMove(f.r, f.punkt(f.entlang(ziel)));

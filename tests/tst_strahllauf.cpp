@@ -2,6 +2,7 @@
 // the markers, when it wraps, and how it ends.
 #include "runden.h"
 #include "strahllauf.h"
+#include "zeit.h"
 
 #include <QTest>
 
@@ -95,13 +96,6 @@ struct Skript final : Umgebung
         inPumpe = vorher;
     }
 };
-
-double zeitNach(int schritte, double zeit = 0)
-{
-    for (int i = 0; i < schritte; ++i)
-        zeit = zeit + 0.001;
-    return zeit;
-}
 
 } // namespace
 

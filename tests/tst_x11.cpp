@@ -1,6 +1,10 @@
 // The real program in a real X server: the window manager's view of the window, its
 // pixels, real mouse input through XTest, and a close the way a window manager sends it.
 // Starts its own Xvfb and stops it again.
+#include "bild.h"
+#include "form1_layout.h"
+#include "xserver.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -13,31 +17,32 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-constexpr QRgb Grau = 0x808080, Gruen = 0x00ff00, Schwarz = 0;
-
-QRgb pixel(const QImage &b, int x, int y)
-{
-    return b.pixel(x, y) & 0xffffff;
-}
+// How long a close may take to end the program: on a desktop it takes a few milliseconds
+// (the sweep ends at its next step); the bound leaves room for a loaded two-core machine
+// under the sanitizers, where the program's start-up alone can take a second.
+constexpr qint64 EndeSpaetestensMs = 5000;
 
 // A pixel of a screenshot, or none (0xffffffff) while there is no picture yet.
-QRgb pixelOderNichts(const QImage &b, int x, int y)
+QRgb farbeOderNichts(const QImage &b, QPoint p)
 {
-    return b.valid(x, y) ? pixel(b, x, y) : 0xffffffff;
+    return b.valid(p) ? farbe(b, p.x(), p.y()) : 0xffffffff;
 }
 
 int gruenImSchirm(const QImage &b)
 {
-    if (b.size() != QSize(700, 639))
+    if (b.size() != QSize(oszi::Form1Fenster.breite, oszi::Form1Fenster.hoehe))
         return 0;
-    int n = 0;
-    for (int y = 17; y <= 516; ++y)
-        for (int x = 19; x <= 518; ++x)
-            n += pixel(b, x, y) == Gruen;
-    return n;
+    return gruenePixel(b, QRect(oszi::SchirmImFenster, QSize(500, 500)));
+}
+
+// Screen point (x, y) in the window.
+QPoint imFenster(int x, int y)
+{
+    return oszi::SchirmImFenster + QPoint(x, y);
 }
 
 } // namespace
@@ -47,7 +52,7 @@ class TstX11 : public QObject
     Q_OBJECT
 
 private:
-    QProcess xvfb;
+    std::unique_ptr<EigenerXServer> xserver;
     QString anzeige;
     QTemporaryDir laufzeit;
     QProcess programm;
@@ -82,16 +87,16 @@ private:
         return QImage::fromData(werkzeug("import", { "-window", fenster, "png:-" }), "PNG");
     }
 
-    void klick(int x, int y, int anzahl = 1, int abstandMs = 0)
+    void klick(QPoint p, int anzahl = 1, int abstandMs = 0)
     {
-        QStringList a { "mousemove", "--window", fenster, QString::number(x), QString::number(y),
-            "click" };
+        QStringList a { "mousemove", "--window", fenster, QString::number(p.x()),
+            QString::number(p.y()), "click" };
         if (anzahl > 1)
             a << "--repeat" << QString::number(anzahl) << "--delay" << QString::number(abstandMs);
         a << "1";
         werkzeug("xdotool", a);
     }
-    void startKlicken() { klick(609, 586); } // the middle of cmdStartStop
+    void startKlicken() { klick(oszi::Form1Klickpunkt("cmdStartStop")); }
 
     // What a window manager sends when the user closes the window.
     bool wmDeleteWindow()
@@ -130,7 +135,7 @@ private:
         uhr.start();
         if (!wmDeleteWindow())
             return -1;
-        if (!programm.waitForFinished(5000))
+        if (!programm.waitForFinished(2 * EndeSpaetestensMs))
             return -1;
         return uhr.elapsed();
     }
@@ -141,28 +146,12 @@ private slots:
         QVERIFY(laufzeit.isValid());
         QFile::setPermissions(
             laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // -displayfd 1: the server picks a free display and writes its number to stdout.
-        xvfb.start(
-            "Xvfb", { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
-        QVERIFY2(xvfb.waitForStarted(5000), "Xvfb does not start");
-        QElapsedTimer uhr;
-        uhr.start();
-        QByteArray nummer;
-        while (!nummer.contains('\n') && uhr.elapsed() < 10000) {
-            xvfb.waitForReadyRead(200);
-            nummer += xvfb.readAllStandardOutput();
-        }
-        QVERIFY2(nummer.contains('\n'), "Xvfb names no display");
-        anzeige = ":" + QString::fromLatin1(nummer.trimmed());
+        xserver = std::make_unique<EigenerXServer>();
+        QVERIFY2(!xserver->anzeige().isEmpty(), "Xvfb does not start");
+        anzeige = QString::fromLatin1(xserver->anzeige());
     }
 
-    void cleanupTestCase()
-    {
-        xvfb.terminate();
-        if (!xvfb.waitForFinished(3000))
-            xvfb.kill();
-        xvfb.waitForFinished();
-    }
+    void cleanupTestCase() { xserver.reset(); }
 
     void init()
     {
@@ -175,7 +164,7 @@ private slots:
                                           .value(0));
         QVERIFY2(!fenster.isEmpty(), "no window");
         // The first frame: the crosshair on the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(pixelOderNichts(bildschirmfoto(), 269, 267) == Grau, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau, 10000);
     }
 
     void cleanup()
@@ -205,15 +194,15 @@ private slots:
 
         const QImage b = bildschirmfoto();
         QCOMPARE(b.size(), QSize(700, 639));
-        QCOMPARE(pixel(b, 269, 267), Grau);
-        QCOMPARE(pixel(b, 269, 20), Grau);
-        QCOMPARE(pixel(b, 30, 267), Grau);
+        QCOMPARE(farbe(b, 269, 267), Grau);
+        QCOMPARE(farbe(b, 269, 20), Grau);
+        QCOMPARE(farbe(b, 30, 267), Grau);
         for (QPoint p : { QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516),
                  QPoint(100, 100) })
-            QCOMPARE(pixel(b, p.x(), p.y()), Schwarz);
-        QVERIFY(pixel(b, 17, 100) != Schwarz); // the border
-        QCOMPARE(pixel(b, 526, 267), Schwarz); // Shape1's circle
-        QCOMPARE(pixel(b, 18, 525), Schwarz); // Shape2's circle
+            QCOMPARE(farbe(b, p.x(), p.y()), Schwarz);
+        QVERIFY(farbe(b, 17, 100) != Schwarz); // the border
+        QCOMPARE(farbe(b, 526, 267), Schwarz); // Shape1's circle
+        QCOMPARE(farbe(b, 18, 525), Schwarz); // Shape2's circle
         QCOMPARE(gruenImSchirm(b), 0);
         QCOMPARE(schliessenUndWarten() >= 0, true);
         QCOMPARE(programm.exitCode(), 0);
@@ -248,14 +237,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
         const qint64 ms = schliessenUndWarten();
         qInfo("closed mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
-        QVERIFY2(ms >= 0 && ms < 2000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < EndeSpaetestensMs, qPrintable(QString::number(ms)));
         QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
         QCOMPARE(programm.exitCode(), 0);
     }
 
     // Another X client destroys the window (XDestroyWindow, as task killers and test harnesses
-    // do): every sweep ends and the program exits. On a desktop that takes well under a second;
-    // the bound leaves room for a loaded two-core machine under the sanitizers.
+    // do): every sweep ends and the program exits, within EndeSpaetestensMs.
     void zerstoertesFensterBeendetDasProgramm_data()
     {
         QTest::addColumn<int>("klicks");
@@ -273,23 +261,23 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
         }
         if (klicks > 1)
-            klick(609, 586, 2, 0);
+            klick(oszi::Form1Klickpunkt("cmdStartStop"), 2, 0);
         QElapsedTimer uhr;
         uhr.start();
         werkzeug("xdotool", { "windowclose", fenster });
-        QVERIFY2(programm.waitForFinished(10000), "still running without its window");
+        QVERIFY2(programm.waitForFinished(2 * EndeSpaetestensMs), "still running without its window");
         const qint64 ms = uhr.elapsed();
         qInfo("window destroyed (%d clicks): ended after %lld ms, exit status %d", klicks, ms,
             programm.exitCode());
         QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
         QCOMPARE(programm.exitCode(), 0);
-        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < EndeSpaetestensMs, qPrintable(QString::number(ms)));
     }
 
     void klickSalveUndDanachSchliessen()
     {
         // 41 real clicks, 1 ms apart: the sweep nests and unwinds; an odd count leaves it running.
-        klick(609, 586, 41, 1);
+        klick(oszi::Form1Klickpunkt("cmdStartStop"), 41, 1);
         QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
         QVERIFY(programm.state() == QProcess::Running);
         const QImage a = bildschirmfoto(); // still answers the X server
@@ -299,7 +287,7 @@ private slots:
         const qint64 ms = schliessenUndWarten();
         qInfo("after 41 clicks 1 ms apart: closed in %lld ms, exit status %d", ms,
             programm.exitCode());
-        QVERIFY2(ms >= 0 && ms < 2000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 0 && ms < EndeSpaetestensMs, qPrintable(QString::number(ms)));
         QCOMPARE(programm.exitCode(), 0);
     }
 };

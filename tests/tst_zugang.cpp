@@ -1,9 +1,9 @@
 // The instrument for a person who uses a screen reader or only a keyboard: the accessible
 // tree as a screen reader reads it (Qt's accessibility interfaces, which its AT-SPI bridge
 // serves), and the whole panel worked with real key events.
+#include "bild.h"
 #include "bildschirm.h"
-#include "eingabe.h"
-#include "form1.h"
+#include "pult.h"
 #include "regler.h"
 #include "testmain.h"
 
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <memory>
 
 using namespace oszi;
 
@@ -58,15 +60,10 @@ class TstZugang : public QObject
 private slots:
     void init()
     {
-        f = new Form1;
-        f->starten();
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        pult = std::make_unique<Pult>();
+        f = &pult->f;
     }
-    void cleanup()
-    {
-        f->setzeSchrittHaken({});
-        delete f;
-    }
+    void cleanup() { pult.reset(); }
 
     void bildschirmleser()
     {
@@ -226,11 +223,12 @@ private slots:
         int abseits = 0; // trace away from the centre line: the sine's swing
         for (int y = 0; y < 500; ++y)
             for (int x = 0; x < 500; ++x)
-                abseits += (y < 240 || y > 260) && (bild.pixel(x, y) & 0xffffff) == 0x00ff00;
+                abseits += (y < 240 || y > 260) && gruen(bild, x, y);
         QVERIFY(abseits > 100);
     }
 
 private:
+    std::unique_ptr<Pult> pult;
     Form1 *f = nullptr;
 };
 
