@@ -17,8 +17,8 @@
 inline QPoint klickPunkt(QWidget *w)
 {
     const oszi::Art art = qobject_cast<QRadioButton *>(w) ? oszi::Art::Option
-        : qobject_cast<QCheckBox *>(w)                     ? oszi::Art::Kontrollkaestchen
-                                                           : oszi::Art::Schaltflaeche;
+        : qobject_cast<QCheckBox *>(w)                    ? oszi::Art::Kontrollkaestchen
+                                                          : oszi::Art::Schaltflaeche;
     return oszi::klickpunkt(art, w->rect());
 }
 

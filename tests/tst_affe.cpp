@@ -8,8 +8,8 @@
 #include "eingabe.h"
 #include "form1.h"
 #include "form1_layout.h"
-#include "pult.h"
 #include "marke.h"
+#include "pult.h"
 #include "regler.h"
 #include "testmain.h"
 

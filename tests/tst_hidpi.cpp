@@ -69,7 +69,8 @@ private slots:
             QSKIP("at pixel ratio 2 only");
         QCOMPARE(f.size(), QSize(700, 639));
         QCOMPARE(f.element<QWidget>("Picture1")->geometry(), QRect(17, 15, 504, 504));
-        QCOMPARE(f.element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
+        QCOMPARE(
+            f.element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
 
         auto *schirm = f.element<Bildschirm>("Picture1");
         const QImage &bild = schirm->bild();

@@ -350,9 +350,8 @@ private slots:
         QTest::mouseClick(knopf, Qt::LeftButton);
         QCOMPARE(f.klicks, 4);
         // A new caption reaches the window with the next pump, as inside a running sweep.
-        auto imFenster = [&] {
-            return f.screen()->grabWindow(f.winId()).toImage().copy(knopf->geometry());
-        };
+        auto imFenster
+            = [&] { return f.screen()->grabWindow(f.winId()).toImage().copy(knopf->geometry()); };
         QTRY_VERIFY_WITH_TIMEOUT(!imFenster().isNull(), 5000);
         const QImage vorher = imFenster();
         knopf->setText("Stopp!");

@@ -164,7 +164,8 @@ private slots:
                                           .value(0));
         QVERIFY2(!fenster.isEmpty(), "no window");
         // The first frame: the crosshair on the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau, 10000);
     }
 
     void cleanup()
@@ -265,7 +266,8 @@ private slots:
         QElapsedTimer uhr;
         uhr.start();
         werkzeug("xdotool", { "windowclose", fenster });
-        QVERIFY2(programm.waitForFinished(2 * EndeSpaetestensMs), "still running without its window");
+        QVERIFY2(
+            programm.waitForFinished(2 * EndeSpaetestensMs), "still running without its window");
         const qint64 ms = uhr.elapsed();
         qInfo("window destroyed (%d clicks): ended after %lld ms, exit status %d", klicks, ms,
             programm.exitCode());
