@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <atomic>

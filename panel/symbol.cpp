@@ -1,9 +1,11 @@
 #include "symbol.h"
 
+#include "runden.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
+#include <numbers>
 
 namespace oszi {
 
@@ -45,8 +47,8 @@ QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
     p.setPen(QColor(f.spur));
     QPoint vorher;
     for (int x = schirm.left(); x <= schirm.right(); ++x) {
-        const double phase = double(x - schirm.left()) / schirm.width() * 2 * M_PI;
-        const QPoint punkt(x, my - int(std::lround(std::sin(phase) * schirm.height() * 0.35)));
+        const double phase = double(x - schirm.left()) / schirm.width() * 2 * std::numbers::pi;
+        const QPoint punkt(x, my - runden(std::sin(phase) * schirm.height() * 0.35));
         if (x > schirm.left())
             p.drawLine(vorher, punkt);
         vorher = punkt;

@@ -24,7 +24,7 @@ public:
     static constexpr int Rand = 2; // border width, pixels
     static constexpr int Flaeche = 500; // drawing area, screen pixels a side
 
-    Bildschirm(Bildtakt &takt, QWidget *parent = nullptr);
+    explicit Bildschirm(Bildtakt &takt, QWidget *parent = nullptr);
 
     void setzeHintergrund(QColor farbe);
     void setzeVordergrund(QColor farbe);

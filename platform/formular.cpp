@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProxyStyle>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>

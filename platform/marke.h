@@ -14,7 +14,7 @@ class Marke : public QWidget, public Nachziehbar
     Q_OBJECT
 
 public:
-    Marke(Bildtakt &takt, QWidget *parent = nullptr);
+    explicit Marke(Bildtakt &takt, QWidget *parent = nullptr);
 
     // Moves the top-left corner now.
     void bewegen(float links, float oben);

@@ -47,12 +47,8 @@ public:
     // The ticks: along both long edges (QSlider::TicksBothSides) or only the left or upper one
     // (QSlider::TicksLeft, the same as TicksAbove); Qt's tickPosition() reads them back.
 
-    // Widget pixels along the track (y for vertical, x for horizontal).
-    double rand() const;
+    // The thumb's centre, widget pixels along the track (y for vertical, x for horizontal).
     int daumenMitte() const;
-    std::int32_t wertAnStelle(double stelle) const;
-
-    static constexpr int DaumenLaenge = 11; // pixels along the track
 
 signals:
     void geaendert(); // the user moved the thumb; read wert()
@@ -77,6 +73,11 @@ private:
     // The range changed: the held value is shown once it fits, a value outside it follows the
     // thumb.
     void bereichGeaendert();
+    // Widget pixels along the track: the margin at each end, and the value a place stands for.
+    double rand() const;
+    std::int32_t wertAnStelle(double stelle) const;
+    static constexpr int DaumenLaenge = 11; // pixels along the track
+
     // A drag ends with its release, and also when the slider is disabled or hidden under it
     // (Qt then drops the release) or a move arrives with the left button up.
     void ziehenBeenden();

@@ -4,11 +4,11 @@
 
 namespace oszi {
 
-// The program's pi: the 15-digit decimal constant, not the full-precision one, so that
-// the sine's phase is the instrument's own to the last bit.
 // The generated waves, one per mode option; manual deflection has no generator.
 enum class Welle { Sinus, Rechteck, Saegezahn };
 
+// The program's pi: the 15-digit decimal constant, not the full-precision one, so that
+// the sine's phase is the instrument's own to the last bit.
 inline constexpr double Pi = 3.14159265358979;
 
 // Time elapsed since the start of the current period: Zeit - Periode * floor(Zeit / Periode),

@@ -11,7 +11,6 @@
 #include "testmain.h"
 
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QTest>
 

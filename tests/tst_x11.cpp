@@ -5,7 +5,6 @@
 #include "form1_layout.h"
 #include "xserver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>

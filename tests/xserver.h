@@ -5,7 +5,6 @@
 #include <QByteArray>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
