@@ -161,11 +161,13 @@ private slots:
         f->setzeSchrittHaken([&] {
             if (++schritte == 30)
                 tastePosten(knopf, Qt::Key_Space);
+            if (schritte == 100000) // a guard, should the key not stop the sweep
+                f->strahl().Angehalten = true;
         });
         tastePosten(knopf, Qt::Key_Space);
-        while (knopf->text() != QStringLiteral("Start!") && schritte < 100000)
-            QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(knopf->text(), QStringLiteral("Start!"), 10000);
         f->setzeSchrittHaken({});
+        QCOMPARE(schritte, 30);
         QCOMPARE(knopf->text(), QStringLiteral("Start!"));
         QVERIFY(f->strahl().Zeit > 0);
 
@@ -213,12 +215,15 @@ private slots:
         f->setzeSchrittHaken([&] {
             if (++schritte == 600)
                 tastePosten(knopf, Qt::Key_Return);
+            if (schritte == 100000) // a guard, should the key not stop the sweep
+                f->strahl().Angehalten = true;
         });
         a->setzeWert(200);
         tastePosten(knopf, Qt::Key_Return);
-        while (knopf->text() != QStringLiteral("Start!") || schritte < 600)
-            QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            schritte >= 600 && knopf->text() == QStringLiteral("Start!"), 10000);
         f->setzeSchrittHaken({});
+        QCOMPARE(schritte, 600);
         const QImage &bild = f->element<Bildschirm>("Picture1")->bild();
         int abseits = 0; // trace away from the centre line: the sine's swing
         for (int y = 0; y < 500; ++y)
