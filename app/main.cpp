@@ -16,7 +16,9 @@ int main(int argc, char *argv[])
     oszi::laufzeitVorbereiten();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("oszilloskop"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("de.oszilloskop.Oszilloskop"));
+    // The desktop file's name: the shell finds the program's name and icon by it (on Wayland it
+    // is the window's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(OSZI_APP_ID));
 
     oszi::Form1 fenster;
     fenster.starten();

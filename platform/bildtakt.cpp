@@ -1,8 +1,40 @@
 #include "bildtakt.h"
 
+#include <QWindow>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace oszi {
+
+std::int64_t Bildtakt::monotonNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Bildtakt::Bildtakt(Uhr uhr)
+    : m_uhr(uhr)
+{
+    setzeBildrate(StandardBildrate);
+    m_naechstesNs = m_uhr() + m_abstandNs;
+}
+
+void Bildtakt::anbinden(QWindow *fenster, bool aufAnfrage)
+{
+    m_fenster = fenster;
+    m_aufAnfrage = aufAnfrage && fenster;
+    m_angefragt = m_angekommen = false;
+}
+
+void Bildtakt::setzeBildrate(double hz)
+{
+    if (!(hz >= 1 && hz <= 1000))
+        hz = StandardBildrate;
+    m_abstandNs = std::llround(1e9 / hz);
+}
 
 void Bildtakt::vormerken(Nachziehbar *n)
 {
@@ -15,15 +47,37 @@ void Bildtakt::vormerken(Nachziehbar *n)
     m_offen[m_anzahl++] = n;
 }
 
+bool Bildtakt::faellig()
+{
+    if (m_anzahl == 0 || (m_fenster && !m_fenster->isExposed()))
+        return false;
+    if (m_aufAnfrage) {
+        if (!m_angefragt) {
+            m_angefragt = true;
+            m_fenster->requestUpdate();
+        }
+        return m_angekommen;
+    }
+    const std::int64_t jetzt = m_uhr();
+    if (jetzt < m_naechstesNs)
+        return false;
+    // On the beat: the next frame one period after this one was due, unless the program was
+    // held up for longer than a period.
+    m_naechstesNs += m_abstandNs;
+    if (m_naechstesNs <= jetzt)
+        m_naechstesNs = jetzt + m_abstandNs;
+    return true;
+}
+
 void Bildtakt::nachziehen()
 {
     // A widget may register again while it is being brought up to date; take the list first.
     const auto offen = m_offen;
     const std::size_t anzahl = m_anzahl;
     m_anzahl = 0;
+    m_angefragt = m_angekommen = false;
     for (std::size_t i = 0; i < anzahl; ++i)
         offen[i]->nachziehen();
-    m_uhr.restart();
 }
 
 } // namespace oszi

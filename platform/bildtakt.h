@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
-
 #include <array>
 #include <cstddef>
+#include <cstdint>
+
+class QWindow;
 
 namespace oszi {
 
@@ -18,26 +19,55 @@ protected:
 
 // The display's pace for what the sweep changes in every step. The sweep runs thousands of
 // steps a second; a repaint per step would cost far more than the step itself. What changes
-// is recorded at once (the backing image, a marker's position) and handed to the widgets
-// about 60 times a second, and at every stop.
+// is recorded at once (the backing image, a marker's position) and handed to the widgets once
+// per display frame, and at every stop.
+//
+// The frame comes in one of two ways, both without a timer (a pending timer makes every pump
+// dearer) and without allocating:
+// - from the window's update requests, where the window system delivers them at the
+//   display's pace (on Wayland, after the compositor's frame callback): one request is
+//   asked for when a change is pending, and its arrival makes the frame due;
+// - otherwise from the clock, one frame per refresh period of the window's screen, on a
+//   steady beat.
+// While the window is not exposed (hidden, minimised) no frame is due; the changes wait.
 class Bildtakt
 {
 public:
-    static constexpr qint64 BildabstandMs = 16;
+    using Uhr = std::int64_t (*)(); // nanoseconds on a monotonic clock
 
-    Bildtakt() { m_uhr.start(); }
+    static constexpr double StandardBildrate = 60; // Hz, until a screen reports its own
+
+    explicit Bildtakt(Uhr uhr = &monotonNs);
+
+    // The window whose display paces the frames; with `aufAnfrage` its update requests make
+    // them, otherwise the clock does.
+    void anbinden(QWindow *fenster, bool aufAnfrage);
+    // The screen's refresh rate, frames per second (none or a nonsense value: 60).
+    void setzeBildrate(double hz);
+    std::int64_t bildabstandNs() const { return m_abstandNs; }
+    // The window's update request arrived: the next frame is due.
+    void anfrageEingetroffen() { m_angekommen = true; }
 
     // Registers a pending change; cheap, allocates nothing, idempotent until the next frame.
     void vormerken(Nachziehbar *n);
-    // True when a frame is due (about 16 ms since the last).
-    bool faellig() const { return m_uhr.elapsed() >= BildabstandMs; }
+    // True when a change is pending and its frame is due. Asks for the window's update
+    // request when the frames come from there.
+    bool faellig();
     // Hands every pending change to its widget now.
     void nachziehen();
+
+    static std::int64_t monotonNs();
 
 private:
     std::array<Nachziehbar *, 8> m_offen {};
     std::size_t m_anzahl = 0;
-    QElapsedTimer m_uhr;
+    Uhr m_uhr;
+    std::int64_t m_abstandNs;
+    std::int64_t m_naechstesNs; // when the next frame of the steady beat is due
+    QWindow *m_fenster = nullptr;
+    bool m_aufAnfrage = false;
+    bool m_angefragt = false; // an update request is on its way
+    bool m_angekommen = false; // and it has arrived
 };
 
 } // namespace oszi

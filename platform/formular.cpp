@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -271,6 +273,15 @@ void Formular::starten()
         laden();
     }
     show();
+    if (!m_fenster) {
+        // The frames follow the window's update requests where the window system paces them
+        // by the display (Wayland's frame callbacks); elsewhere the screen's refresh rate.
+        m_fenster = windowHandle();
+        m_takt.anbinden(m_fenster, QGuiApplication::platformName().startsWith(u"wayland"));
+        m_fenster->installEventFilter(this);
+        connect(m_fenster, &QWindow::screenChanged, this, &Formular::bildrateVerfolgen);
+        bildrateVerfolgen(m_fenster->screen());
+    }
     for (QWidget *w : m_tabFolge)
         if (nimmtFokus(w)) {
             w->setFocus(Qt::OtherFocusReason);
@@ -322,8 +333,23 @@ void Formular::namenNachBeschriftung(QWidget *beschriftung)
         ziel->setAccessibleName(l->text());
 }
 
+void Formular::bildrateVerfolgen(QScreen *bildschirm)
+{
+    disconnect(m_bildrate);
+    if (!bildschirm)
+        return;
+    m_takt.setzeBildrate(bildschirm->refreshRate());
+    m_bildrate = connect(bildschirm, &QScreen::refreshRateChanged, this,
+        [this](qreal hz) { m_takt.setzeBildrate(hz); });
+}
+
 bool Formular::eventFilter(QObject *objekt, QEvent *event)
 {
+    if (objekt == m_fenster) {
+        if (event->type() == QEvent::UpdateRequest)
+            m_takt.anfrageEingetroffen();
+        return false;
+    }
     if (event->type() == QEvent::ShowToParent)
         namenNachBeschriftung(static_cast<QWidget *>(objekt));
     return QWidget::eventFilter(objekt, event);

@@ -47,8 +47,8 @@ public:
 
     // The event pump: delivers every waiting event (input, posted events, repaints), each
     // handler to its end, then returns. Re-entrant: a handler it calls may pump again.
-    // At the display's pace it first hands the screen's and the markers' changes to the
-    // widgets.
+    // When a display frame is due it first hands the screen's and the markers' changes to
+    // the widgets.
     void pumpen();
     // Brings the screen and the markers up to date now (at the end of a sweep).
     void nachziehen() { m_takt.nachziehen(); }
@@ -71,6 +71,7 @@ protected:
     bool eventFilter(QObject *objekt, QEvent *event) override;
 
 private:
+    void bildrateVerfolgen(QScreen *bildschirm); // the frames follow this screen's refresh
     QWidget *erzeugen(const Element &e);
     bool nimmtFokus(QWidget *w) const;
     void namenNachBeschriftung(QWidget *beschriftung);
@@ -82,6 +83,8 @@ private:
     QStyle *m_stil = nullptr; // owned as a child object
     std::function<void()> m_haken;
     bool m_geladen = false;
+    QWindow *m_fenster = nullptr; // the native window, once shown
+    QMetaObject::Connection m_bildrate;
     class Waechter;
     std::unique_ptr<Waechter> m_waechter;
 };

@@ -349,6 +349,36 @@ private slots:
         QVERIFY(spur > 500);
     }
 
+    // Frames reach the window while it is shown; while it is hidden none do and the sweep
+    // runs on; the stop's final frame brings the markers up to date.
+    void verstecktKeineBilderUndDerLaufGehtWeiter()
+    {
+        Pult p;
+        p.e<Regler>("sldZeitablenkung")->setzeWert(1000); // the x marker moves every step
+        auto *x = p.e<Marke>("Shape2");
+        const QPoint anfang = x->pos();
+        int gezeigtBewegt = 0, versteckt = 0, verstecktBewegt = 0;
+        QPoint beimVerstecken;
+        p.lauf(200000, [&](int k) {
+            if (!versteckt && !gezeigtBewegt && x->pos() != anfang)
+                gezeigtBewegt = k;
+            if (gezeigtBewegt && !versteckt) {
+                p.f.hide();
+                versteckt = k;
+                beimVerstecken = x->pos();
+            }
+            if (versteckt && k > versteckt && x->pos() != beimVerstecken)
+                ++verstecktBewegt;
+            if (versteckt && k == versteckt + 40000) // about 200 ms, a dozen frames' time
+                klickPosten(p.knopf());
+        });
+        QVERIFY2(gezeigtBewegt > 0, "no frame while shown");
+        QCOMPARE(verstecktBewegt, 0);
+        QCOMPARE(p.s().Zeit, zeitNach(versteckt + 40000));
+        QCOMPARE(x->pos(), x->ort());
+        p.f.show();
+    }
+
     void minimiertLaeuftDerStrahlWeiter()
     {
         Pult p;

@@ -14,8 +14,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 using namespace oszi;
 
@@ -100,6 +103,18 @@ protected:
     }
 };
 
+// A clock the test moves by hand, and a change that counts its frames.
+std::int64_t uhrNs = 0;
+std::int64_t testUhr()
+{
+    return uhrNs;
+}
+struct Aenderung final : Nachziehbar
+{
+    std::vector<std::int64_t> bilder; // when each frame came
+    void nachziehen() override { bilder.push_back(uhrNs); }
+};
+
 } // namespace
 
 class TstLaufzeit : public QObject
@@ -107,6 +122,98 @@ class TstLaufzeit : public QObject
     Q_OBJECT
 
 private slots:
+    // One frame per refresh period of the screen, on a steady beat, while a sweep steps every
+    // 5 microseconds with a change in each step; a nonsense rate stands for 60 Hz.
+    void bildtaktImTaktDesBildschirms_data()
+    {
+        QTest::addColumn<double>("hz");
+        QTest::addColumn<std::int64_t>("abstandNs");
+        QTest::newRow("60 Hz") << 60.0 << std::int64_t(16666667);
+        QTest::newRow("144 Hz") << 144.0 << std::int64_t(6944444);
+        QTest::newRow("59.94 Hz") << 59.94 << std::int64_t(16683350);
+        QTest::newRow("0: unknown") << 0.0 << std::int64_t(16666667);
+    }
+    void bildtaktImTaktDesBildschirms()
+    {
+        QFETCH(double, hz);
+        QFETCH(std::int64_t, abstandNs);
+        uhrNs = 1'000'000'000;
+        Bildtakt takt(&testUhr);
+        takt.setzeBildrate(hz);
+        QCOMPARE(takt.bildabstandNs(), abstandNs);
+        Aenderung a;
+        for (int schritt = 0; uhrNs < 3'000'000'000; ++schritt) {
+            takt.vormerken(&a);
+            if (takt.faellig())
+                takt.nachziehen();
+            uhrNs += schritt == 30000 ? 40'000'000 : 5000; // once held up for 40 ms
+        }
+        // Two seconds at the rate, less the frames the hold-up swallowed.
+        const double n = double(a.bilder.size());
+        QVERIFY2(n <= 2e9 / double(abstandNs) && n >= (2e9 - 40e6) / double(abstandNs) - 2,
+            qPrintable(QString::number(n)));
+        int neben = 0; // intervals off the period by more than one step
+        for (std::size_t i = 1; i < a.bilder.size(); ++i)
+            neben += std::abs(a.bilder[i] - a.bilder[i - 1] - abstandNs) > 5000;
+        QCOMPARE(neben, 1); // the hold-up's
+    }
+
+    // No frame while the window is not exposed; the changes wait and all arrive in the next.
+    void keinBildOhneFenster()
+    {
+        uhrNs = 0;
+        Bildtakt takt(&testUhr);
+        QWindow fenster; // never shown: not exposed
+        takt.anbinden(&fenster, false);
+        Aenderung a;
+        takt.vormerken(&a);
+        uhrNs += 1'000'000'000;
+        QVERIFY(!takt.faellig());
+        takt.nachziehen(); // a stop brings everything up to date all the same
+        QCOMPARE(a.bilder.size(), std::size_t(1));
+        takt.nachziehen();
+        QCOMPARE(a.bilder.size(), std::size_t(1)); // nothing was pending
+    }
+
+    // Where the window system paces the frames, one update request is asked for while a change
+    // is pending, and its arrival makes the frame due.
+    void bildtaktAufAnfrage()
+    {
+        Bildtakt takt;
+        QWindow fenster;
+        fenster.resize(50, 50);
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        takt.anbinden(&fenster, true);
+        int anfragen = 0;
+        struct Zaehler : QObject
+        {
+            int &n;
+            explicit Zaehler(int &n)
+                : n(n)
+            {
+            }
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                n += e->type() == QEvent::UpdateRequest;
+                return false;
+            }
+        } zaehler(anfragen);
+        fenster.installEventFilter(&zaehler);
+        Aenderung a;
+        QVERIFY(!takt.faellig()); // nothing pending: nothing asked for
+        takt.vormerken(&a);
+        QVERIFY(!takt.faellig());
+        QVERIFY(!takt.faellig()); // asked once
+        QTRY_COMPARE_WITH_TIMEOUT(anfragen, 1, 5000);
+        QVERIFY(!takt.faellig());
+        takt.anfrageEingetroffen();
+        QVERIFY(takt.faellig());
+        takt.nachziehen();
+        QCOMPARE(a.bilder.size(), std::size_t(1));
+        QVERIFY(!takt.faellig());
+    }
+
     void ladenEinmalVorDemZeigen()
     {
         TestFormular f;

@@ -1,0 +1,206 @@
+// The window natively on Wayland, under a headless compositor that the test starts itself
+// (weston's headless backend) and stops again: the window exposed at its fixed size, the
+// requests the real program makes of the compositor, a sweep started by a click that draws
+// the trace with its frames following the compositor's frame callbacks, and a close that ends
+// every sweep. A headless compositor takes no injected input: the clicks are events delivered
+// to the widgets in this process. Anything the run time writes on stderr fails the test.
+#include "bild.h"
+#include "bildschirm.h"
+#include "form1_layout.h"
+#include "marke.h"
+#include "pult.h"
+#include "regler.h"
+#include "weston.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace oszi;
+
+namespace {
+// Counts a window's update requests as they arrive.
+struct Anfragen : QObject
+{
+    int anzahl = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        anzahl += e->type() == QEvent::UpdateRequest;
+        return false;
+    }
+};
+} // namespace
+
+class TstWayland : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nativImFestenFenster()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        Pult p;
+        QWindow *w = p.f.windowHandle();
+        QVERIFY(w->isExposed());
+        QCOMPARE(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
+        const QMargins rand = w->frameMargins();
+        qInfo("decorations: %s (frame margins %d %d %d %d)",
+            rand.isNull() ? "none drawn by Qt: the compositor's, or none" : "drawn by Qt",
+            rand.left(), rand.top(), rand.right(), rand.bottom());
+
+        // The compositor serves the window: an update request comes back, after its frame
+        // callback.
+        Anfragen anfragen;
+        w->installEventFilter(&anfragen);
+        w->requestUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(anfragen.anzahl > 0, 5000);
+        QVERIFY(w->isExposed());
+    }
+
+    // The real program, its requests as the Wayland library logs them (WAYLAND_DEBUG): the app
+    // id is the desktop file's name, the size cannot change, and server-side decorations are
+    // asked for where the compositor offers them.
+    void dasProgrammBeimKompositor()
+    {
+        QProcess programm;
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.insert("WAYLAND_DEBUG", "client");
+        u.remove("QT_FATAL_WARNINGS");
+        programm.setProcessEnvironment(u);
+        programm.start(QStringLiteral(OSZILLOSKOP), {});
+        QVERIFY(programm.waitForStarted(5000));
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += programm.readAllStandardError(), log.contains("wl_surface@")
+                && log.contains(".attach(")),
+            10000);
+        programm.kill();
+        programm.waitForFinished();
+        log += programm.readAllStandardError();
+        const QString text = QString::fromUtf8(log);
+        auto gesendet = [&](const QString &anfrage) {
+            return text.contains(QRegularExpression(
+                "-> xdg_toplevel@\\d+\\." + QRegularExpression::escape(anfrage)));
+        };
+        QVERIFY2(gesendet(QStringLiteral("set_app_id(\"" OSZI_APP_ID "\")")), qPrintable(text));
+        QVERIFY(gesendet(QStringLiteral("set_title(\"Oszilloskop\")")));
+        QVERIFY(gesendet(QStringLiteral("set_min_size(700, 639)")));
+        QVERIFY(gesendet(QStringLiteral("set_max_size(700, 639)")));
+        const bool angeboten = text.contains("\"zxdg_decoration_manager_v1\"");
+        qInfo("server-side decorations offered by the compositor: %s", angeboten ? "yes" : "no");
+        if (angeboten)
+            QVERIFY(text.contains(QRegularExpression("zxdg_toplevel_decoration_v1@\\d+\\.set_mode\\(2\\)")));
+        // Besides the protocol log the program wrote nothing.
+        for (const QString &zeile : text.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(zeile.startsWith('['), qPrintable(zeile));
+    }
+
+    // A click on Start: the sweep runs, its frames reach the window while it runs (the marker
+    // follows the beam before the stop), and the trace is drawn.
+    void klickStartetDenLaufUndZeichnet()
+    {
+        Pult p;
+        p.waehlen("optSinus");
+        p.e<Regler>("sldAmplitude")->setzeWert(200);
+        // 0.02 pixels a step: no wrap (which clears the screen) for 25,000 steps.
+        p.e<Regler>("sldZeitablenkung")->setzeWert(20);
+        auto *x = p.e<Marke>("Shape2");
+        QPoint zuletzt = x->pos();
+        int bilder = 0, schritte = 0; // frames that moved the marker while the sweep ran
+        p.lauf(200000, [&](int k) {
+            schritte = k;
+            if (x->pos() != zuletzt) {
+                zuletzt = x->pos();
+                ++bilder;
+            }
+            if (bilder == 3 && k >= 2000) { // enough: stop
+                ++bilder;
+                klickPosten(p.knopf());
+            }
+        });
+        qInfo("%d frames reached the window in the sweep's first %d steps", bilder - 1, schritte);
+        QVERIFY2(bilder >= 3, "no frames reached the window during the sweep");
+        QCOMPARE(x->pos(), x->ort()); // the stop's final frame
+        const QImage bild = p.f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(gruenePixel(bild, QRect(SchirmImFenster, QSize(500, 500))) > 100);
+        QCOMPARE(farbe(bild, SchirmImFenster.x() + 250, SchirmImFenster.y() + 10), Grau);
+    }
+
+    void schliessenBeendetJedenLauf()
+    {
+        Pult p;
+        int schritte = 0, tiefste = 0;
+        p.f.setzeSchrittHaken([&] {
+            ++schritte;
+            tiefste = std::max(tiefste, p.f.tiefe());
+            if (schritte == 50) { // a stop and a start in one pump: one sweep inside the other
+                klickPosten(p.knopf());
+                klickPosten(p.knopf());
+            }
+            if (schritte == 100)
+                QMetaObject::invokeMethod(&p.f, &QWidget::close, Qt::QueuedConnection);
+            if (schritte == 10000) { // a guard, should the close not end the sweeps
+                p.s().Angehalten = true;
+                QCoreApplication::exit(99);
+            }
+        });
+        QMetaObject::invokeMethod(
+            &p.f, [&] { klickPosten(p.knopf()); }, Qt::QueuedConnection);
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(tiefste, 2);
+        QCOMPARE(p.f.tiefe(), 0);
+        QVERIFY(schritte <= 101);
+        QVERIFY(!p.f.isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    EigenerWeston weston;
+    if (!weston.bereit()) {
+        std::fputs("weston does not start (is it installed? Debian: weston)\n", stderr);
+        return 1;
+    }
+    qputenv("XDG_RUNTIME_DIR", weston.laufzeit());
+    qputenv("WAYLAND_DISPLAY", weston.socket());
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    qunsetenv("DISPLAY");
+
+    // What the run time writes on stderr goes to a file, and fails the test if there is any.
+    std::fflush(stderr);
+    const int stderrVorher = dup(2);
+    char name[] = "/tmp/oszi-wayland-stderr-XXXXXX";
+    const int datei = mkstemp(name);
+    dup2(datei, 2);
+    int rc;
+    {
+        laufzeitVorbereiten();
+        QApplication app(argc, argv);
+        app.setAttribute(Qt::AA_Use96Dpi, true);
+        QGuiApplication::setDesktopFileName(QStringLiteral(OSZI_APP_ID));
+        TstWayland test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    std::fflush(stderr);
+    dup2(stderrVorher, 2);
+    QByteArray geschrieben;
+    char puffer[4096];
+    lseek(datei, 0, SEEK_SET);
+    for (ssize_t n; (n = read(datei, puffer, sizeof puffer)) > 0;)
+        geschrieben.append(puffer, int(n));
+    close(datei);
+    unlink(name);
+    if (!geschrieben.isEmpty()) {
+        std::fprintf(stderr, "FAIL: written on stderr on Wayland:\n%s\n", geschrieben.constData());
+        rc = rc ? rc : 1;
+    }
+    return rc;
+}
+
+#include "tst_wayland.moc"
