@@ -6,6 +6,8 @@
 
 int main(int argc, char *argv[])
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // On X11 and Wayland a session names its display; without one Qt would only abort.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fputs("oszilloskop: keine grafische Anzeige gefunden (DISPLAY ist nicht gesetzt).\n"
@@ -13,6 +15,7 @@ int main(int argc, char *argv[])
             stderr);
         return 1;
     }
+#endif
     oszi::laufzeitVorbereiten();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("oszilloskop"));

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -149,6 +150,8 @@ long spitzenSpeicherKb()
 // Counts the frames in which the screen was repainted: a frame is one update request of the
 // window, in which the screen may receive more than one paint event (its own dirty region,
 // and a strip of its border under a moving marker).
+// With `zeiten` reserved, it also notes when each frame came (the moment of the screen's first
+// paint in it), without allocating while the sweep runs.
 class FrameZaehler : public QObject
 {
 public:
@@ -163,11 +166,14 @@ public:
         if (e->type() == QEvent::Paint && neuerFrame && objekt == schirm) {
             neuerFrame = false;
             ++anzahl;
+            if (zeiten.size() < zeiten.capacity())
+                zeiten.push_back(std::chrono::steady_clock::now());
         }
         return false;
     }
     QObject *schirm = nullptr;
     bool neuerFrame = false;
+    std::vector<std::chrono::steady_clock::time_point> zeiten;
 };
 
 #ifdef OSZI_XTEST
@@ -593,16 +599,20 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--kind") == 0)
         return kind(QString::fromLatin1(argv[2]), argc, argv);
 
-    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!x11)
+    const bool wayland = qgetenv("QT_QPA_PLATFORM").startsWith("wayland")
+        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool x11 = !wayland && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!x11 && !wayland)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     laufzeitVorbereiten();
     QApplication app(argc, argv);
     const int runden = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
     const int scheibeMs = 60;
     std::printf("Oszilloskop benchmark on %s (Qt platform \"%s\"), %d rounds of %d ms slices\n",
-        x11 ? "X11" : "the offscreen platform", qPrintable(QGuiApplication::platformName()), runden,
-        scheibeMs);
+        x11           ? "X11"
+            : wayland ? "Wayland"
+                      : "the offscreen platform",
+        qPrintable(QGuiApplication::platformName()), runden, scheibeMs);
 
     Form1 f;
     f.starten();
@@ -719,6 +729,61 @@ int main(int argc, char **argv)
     std::printf("\nScreen repaints per second during a sweep:\n");
     zeile("manual", repaintsManuell, "/s");
     zeile("sine, a wrap every 500 steps", repaintsSinus, "/s");
+    // The frames of a longer sweep against the screen's refresh: how many a second, and how far
+    // each interval lies from the refresh period.
+    {
+        f.element<QRadioButton>("optSinus")->click();
+        zeitbasis->setzeWert(1000);
+        paints.zeiten.clear();
+        paints.zeiten.reserve(2000);
+        // The native window's update requests: on Wayland each follows a frame callback.
+        struct Anfragen : QObject
+        {
+            long anzahl = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                anzahl += e->type() == QEvent::UpdateRequest;
+                return false;
+            }
+        } anfragen;
+        f.windowHandle()->installEventFilter(&anfragen);
+        QTimer::singleShot(3000, knopf, [knopf] { knopf->click(); });
+        QElapsedTimer uhr;
+        uhr.start();
+        knopf->click();
+        const double s = uhr.nsecsElapsed() / 1e9;
+        const double hz = f.screen()->refreshRate();
+        const double periodeMs = 1000.0 / hz;
+        Reihe abweichung;
+        for (std::size_t i = 1; i < paints.zeiten.size(); ++i) {
+            const double ms
+                = std::chrono::duration<double, std::milli>(paints.zeiten[i] - paints.zeiten[i - 1])
+                      .count();
+            abweichung.werte.push_back(std::abs(ms - periodeMs));
+        }
+        long nahe = 0;
+        for (double a : abweichung.werte)
+            nahe += a <= 1.0;
+        std::printf(
+            "\nFrames during a 3 s sweep (sine, time base 1000), the screen at %.2f Hz:\n", hz);
+        std::printf("  %.1f frames per second (%zu frames), %.3f per refresh period\n",
+            double(paints.zeiten.size()) / s, paints.zeiten.size(),
+            double(paints.zeiten.size()) / s / hz);
+        std::printf("  |interval - refresh period|: median %.3f ms, 95th percentile %.3f ms; "
+                    "%.1f %% within 1 ms\n",
+            abweichung.median(), abweichung.quantil(0.95),
+            abweichung.werte.empty() ? 0.0
+                                     : 100.0 * double(nahe) / double(abweichung.werte.size()));
+        if (wayland)
+            std::printf(
+                "  the compositor's frame callbacks (the window's update requests): %.1f per "
+                "second, %.3f frames each\n",
+                double(anfragen.anzahl) / s,
+                anfragen.anzahl ? double(paints.zeiten.size()) / double(anfragen.anzahl) : 0.0);
+        f.windowHandle()->removeEventFilter(&anfragen);
+        paints.zeiten = {};
+    }
+
 #ifdef OSZI_ZAEHLE_ALLOKATIONEN
     // With the window hidden no frame is painted: what is left is the step's own.
     f.hide();
@@ -743,8 +808,9 @@ int main(int argc, char **argv)
         eingabeWartezeiten(f);
 #endif
 
-    // After a sweep and a final repaint the window shows exactly the backing image.
-    {
+    // After a sweep and a final repaint the window shows exactly the backing image (Wayland
+    // gives no grab of the screen).
+    if (!wayland) {
         f.element<QRadioButton>("optSaegezahn")->click();
         zeitbasis->setzeWert(700);
         QTimer::singleShot(400, knopf, [knopf] { knopf->click(); });

@@ -26,10 +26,17 @@
 #if OSZI_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
-// xkb.h names a field `explicit`.
+// xkb.h names a field `explicit`, a keyword in C++: it is renamed while the header is read.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #endif
 
 namespace oszi {

@@ -249,7 +249,7 @@ private slots:
 
     void tabFolgeMitEchtenTasten()
     {
-        auto folge = [this](int n) {
+        auto folge = [](int n) {
             QStringList namen;
             for (int i = 0; i < n; ++i) {
                 QWidget *w = QApplication::focusWidget();

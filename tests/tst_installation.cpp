@@ -132,11 +132,15 @@ private slots:
         const QString deb = ordner.path() + "/" + pakete.first();
 
         const Ergebnis felder
-            = ausfuehren("dpkg-deb", { "-f", deb, "Package", "Depends", "Section" });
+            = ausfuehren("dpkg-deb", { "-f", deb, "Package", "Depends", "Recommends", "Section" });
         QVERIFY2(felder.rc == 0, qPrintable(felder.aus));
         QVERIFY2(felder.aus.contains("Package: oszilloskop"), qPrintable(felder.aus));
         QVERIFY2(felder.aus.contains("libqt6widgets6"), qPrintable(felder.aus));
         QVERIFY2(felder.aus.contains("libc6"), qPrintable(felder.aus));
+        // Qt's Wayland platform plugin, so that the program runs natively on a Wayland desktop.
+        QVERIFY2(felder.aus.contains(QRegularExpression(
+                     "^Recommends:.*\\bqt6-wayland\\b", QRegularExpression::MultilineOption)),
+            qPrintable(felder.aus));
         qInfo("%s", qPrintable(felder.aus.trimmed()));
 
         // Installed into a clean root, the package has everything in its place under /usr.

@@ -76,9 +76,8 @@ private slots:
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (log += programm.readAllStandardError(), log.contains("wl_surface@")
-                && log.contains(".attach(")),
+        QTRY_VERIFY_WITH_TIMEOUT((log += programm.readAllStandardError(),
+                                     log.contains("wl_surface@") && log.contains(".attach(")),
             10000);
         programm.kill();
         programm.waitForFinished();
@@ -95,7 +94,8 @@ private slots:
         const bool angeboten = text.contains("\"zxdg_decoration_manager_v1\"");
         qInfo("server-side decorations offered by the compositor: %s", angeboten ? "yes" : "no");
         if (angeboten)
-            QVERIFY(text.contains(QRegularExpression("zxdg_toplevel_decoration_v1@\\d+\\.set_mode\\(2\\)")));
+            QVERIFY(text.contains(
+                QRegularExpression("zxdg_toplevel_decoration_v1@\\d+\\.set_mode\\(2\\)")));
         // Besides the protocol log the program wrote nothing.
         for (const QString &zeile : text.split('\n', Qt::SkipEmptyParts))
             QVERIFY2(zeile.startsWith('['), qPrintable(zeile));

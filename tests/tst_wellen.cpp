@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 using namespace oszi;
 
@@ -48,7 +49,7 @@ private slots:
     void piIstDieFuenfzehnstelligeKonstante()
     {
         QCOMPARE(std::bit_cast<std::uint64_t>(Pi), std::uint64_t(0x400921FB54442D11));
-        QVERIFY(Pi != M_PI);
+        QVERIFY(Pi != std::numbers::pi);
     }
 
     void exakteWerte_data()

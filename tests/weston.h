@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +28,14 @@ public:
         m_laufzeit = vorlage; // mkdtemp makes it 0700, as Wayland asks
         m_socket = "oszi-" + QByteArray::number(getpid());
         const std::string pfad = (m_laufzeit + "/" + m_socket).toStdString();
+        // The headless output's frames: it finishes a frame 16 ms after it began to draw it, so
+        // with the default repaint window of 7 ms a client that draws every frame gets a frame
+        // callback every 26 ms. A window of 16 ms makes it a 60 Hz display.
+        m_konfiguration = m_laufzeit + "/weston.ini";
+        if (FILE *k = std::fopen(m_konfiguration.constData(), "w")) {
+            std::fputs("[core]\nrepaint-window=16\n", k);
+            std::fclose(k);
+        }
 
         // The socket appears in the runtime folder once weston listens: watched, not polled.
         const int beobachter = inotify_init1(IN_CLOEXEC);
@@ -40,7 +49,8 @@ public:
             dup2(nichts, 1);
             dup2(nichts, 2);
             const QByteArray socket = "--socket=" + m_socket;
-            execlp("weston", "weston", "--backend=headless-backend.so", "--no-config",
+            const QByteArray konfiguration = "--config=" + m_konfiguration;
+            execlp("weston", "weston", "--backend=headless-backend.so", konfiguration.constData(),
                 "--idle-time=0", socket.constData(), static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -72,6 +82,7 @@ public:
         if (!m_laufzeit.isEmpty()) {
             unlink((m_laufzeit + "/" + m_socket).constData());
             unlink((m_laufzeit + "/" + m_socket + ".lock").constData());
+            unlink(m_konfiguration.constData());
             rmdir(m_laufzeit.constData());
         }
     }
@@ -87,4 +98,5 @@ private:
     bool m_bereit = false;
     QByteArray m_laufzeit;
     QByteArray m_socket;
+    QByteArray m_konfiguration;
 };
