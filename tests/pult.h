@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 struct Pult
 {
@@ -55,4 +56,28 @@ struct Pult
         QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
         QVERIFY(e<QRadioButton>(option)->isChecked());
     }
+};
+
+// A test class whose every test function starts with a fresh front panel, `f`.
+class PultTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    oszi::Form1 *f = nullptr;
+
+private slots:
+    void init()
+    {
+        m_pult = std::make_unique<Pult>();
+        f = &m_pult->f;
+    }
+    void cleanup()
+    {
+        m_pult.reset();
+        f = nullptr;
+    }
+
+private:
+    std::unique_ptr<Pult> m_pult;
 };

@@ -68,18 +68,11 @@ int textPlatz(QWidget *w)
 
 } // namespace
 
-class TstForm1 : public QObject
+class TstForm1 : public PultTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        pult = std::make_unique<Pult>();
-        f = &pult->f;
-    }
-    void cleanup() { pult.reset(); }
-
     void fenster()
     {
         QCOMPARE(f->windowTitle(), QStringLiteral("Oszilloskop"));
@@ -316,10 +309,6 @@ private slots:
         QVERIFY(f->windowIcon().availableSizes().contains(QSize(16, 16)));
         QVERIFY(f->windowIcon().availableSizes().contains(QSize(32, 32)));
     }
-
-private:
-    std::unique_ptr<Pult> pult;
-    Form1 *f = nullptr;
 };
 
 OSZI_TEST_MAIN(TstForm1)

@@ -53,18 +53,11 @@ QWidget *fokus()
 
 } // namespace
 
-class TstZugang : public QObject
+class TstZugang : public PultTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        pult = std::make_unique<Pult>();
-        f = &pult->f;
-    }
-    void cleanup() { pult.reset(); }
-
     void bildschirmleser()
     {
         QAccessibleInterface *fenster = QAccessible::queryAccessibleInterface(f);
@@ -231,10 +224,6 @@ private slots:
                 abseits += (y < 240 || y > 260) && gruen(bild, x, y);
         QVERIFY(abseits > 100);
     }
-
-private:
-    std::unique_ptr<Pult> pult;
-    Form1 *f = nullptr;
 };
 
 OSZI_TEST_MAIN(TstZugang)
