@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -81,9 +82,24 @@ private:
         return p.readAllStandardOutput();
     }
 
+    // The window's pixels as the X server has them. A screenshot that fails (the tool, not the
+    // program: on a loaded machine `import` now and then returns nothing) is taken again.
     QImage bildschirmfoto()
     {
-        return QImage::fromData(werkzeug("import", { "-window", fenster, "png:-" }), "PNG");
+        QImage b;
+        for (int versuch = 0; versuch < 3 && b.isNull(); ++versuch)
+            b = QImage::fromData(werkzeug("import", { "-window", fenster, "png:-" }), "PNG");
+        return b;
+    }
+
+    // Waits for a condition on the screenshots, evaluated once per try: true once it held.
+    static bool bisZu(const std::function<bool()> &bedingung)
+    {
+        return QTest::qWaitFor(bedingung, 10000);
+    }
+    bool spurErscheint()
+    {
+        return bisZu([&] { return gruenImSchirm(bildschirmfoto()) > 0; });
     }
 
     void klick(QPoint p, int anzahl = 1, int abstandMs = 0)
@@ -163,8 +179,9 @@ private slots:
                                           .value(0));
         QVERIFY2(!fenster.isEmpty(), "no window");
         // The first frame: the crosshair on the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau, 10000);
+        QVERIFY2(
+            bisZu([&] { return farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau; }),
+            "no first frame");
     }
 
     void cleanup()
@@ -211,20 +228,17 @@ private slots:
     void echterKlickStartetUndStoppt()
     {
         startKlicken();
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            gruenImSchirm(bildschirmfoto()) > 0, "no trace while running", 10000);
+        QVERIFY2(spurErscheint(), "no trace while running");
         startKlicken(); // stop
         // Stopped: two screenshots in a row alike (a running sweep changes the screen at every
         // frame), and the next one alike too.
         QImage a;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QImage b = bildschirmfoto();
-                const bool gleich = !a.isNull() && a == b;
-                a = b;
-                return gleich;
-            }(),
-            10000);
+        QVERIFY(bisZu([&] {
+            const QImage b = bildschirmfoto();
+            const bool gleich = !a.isNull() && a == b;
+            a = b;
+            return gleich;
+        }));
         QVERIFY(gruenImSchirm(a) > 0);
         QCOMPARE(bildschirmfoto(), a); // the trace stays as it is
         QVERIFY(schliessenUndWarten() >= 0);
@@ -234,7 +248,7 @@ private slots:
     void schliessenImLaufEndetSauber()
     {
         startKlicken();
-        QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
+        QVERIFY2(spurErscheint(), "no trace");
         const qint64 ms = schliessenUndWarten();
         qInfo("closed mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
         QVERIFY2(ms >= 0 && ms < EndeSpaetestensMs, qPrintable(QString::number(ms)));
@@ -258,7 +272,7 @@ private slots:
         QFETCH(int, klicks);
         if (klicks > 0) {
             startKlicken();
-            QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
+            QVERIFY2(spurErscheint(), "no trace");
         }
         if (klicks > 1)
             klick(oszi::Form1Klickpunkt("cmdStartStop"), 2, 0);
@@ -279,12 +293,15 @@ private slots:
     {
         // 41 real clicks, 1 ms apart: the sweep nests and unwinds; an odd count leaves it running.
         klick(oszi::Form1Klickpunkt("cmdStartStop"), 41, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(gruenImSchirm(bildschirmfoto()) > 0, 10000);
+        QVERIFY2(spurErscheint(), "no trace");
         QVERIFY(programm.state() == QProcess::Running);
         const QImage a = bildschirmfoto(); // still answers the X server
         QCOMPARE(a.size(), QSize(700, 639));
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            bildschirmfoto() != a, "after an odd number of clicks the sweep runs", 10000);
+        QVERIFY2(bisZu([&] {
+            const QImage b = bildschirmfoto();
+            return !b.isNull() && b != a;
+        }),
+            "after an odd number of clicks the sweep runs");
         const qint64 ms = schliessenUndWarten();
         qInfo("after 41 clicks 1 ms apart: closed in %lld ms, exit status %d", ms,
             programm.exitCode());
