@@ -92,18 +92,22 @@ const Element *finden(const char *name)
             return &e;
     return nullptr;
 }
+QRect rechteck(const Element &e)
+{
+    return QRect(e.links, e.oben, e.breite, e.hoehe);
+}
 } // namespace
 
 QRect Form1Rechteck(const char *name)
 {
     const Element *e = finden(name);
-    return e ? QRect(e->links, e->oben, e->breite, e->hoehe) : QRect();
+    return e ? rechteck(*e) : QRect();
 }
 
 QPoint Form1Klickpunkt(const char *name)
 {
     const Element *e = finden(name);
-    return e ? klickpunkt(e->art, Form1Rechteck(name)) : QPoint();
+    return e ? klickpunkt(e->art, rechteck(*e)) : QPoint();
 }
 
 } // namespace oszi

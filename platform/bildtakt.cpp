@@ -1,10 +1,11 @@
 #include "bildtakt.h"
 
+#include "runden.h"
+
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 namespace oszi {
 
@@ -33,7 +34,7 @@ void Bildtakt::setzeBildrate(double hz)
 {
     if (!(hz >= 1 && hz <= 1000))
         hz = StandardBildrate;
-    m_abstandNs = std::llround(1e9 / hz);
+    m_abstandNs = runden(1e9 / hz); // at most 1e9: within runden's range
 }
 
 void Bildtakt::vormerken(Nachziehbar *n)
