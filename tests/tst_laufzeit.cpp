@@ -1,5 +1,6 @@
 // The form run time: building a window from a layout, Load, the markers, the screen's
 // drawing with its objects, and the re-entrant event pump.
+#include "anfragen.h"
 #include "bild.h"
 #include "bildschirm.h"
 #include "formular.h"
@@ -185,27 +186,13 @@ private slots:
         fenster.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fenster));
         takt.anbinden(&fenster, true);
-        int anfragen = 0;
-        struct Zaehler : QObject
-        {
-            int &n;
-            explicit Zaehler(int &n)
-                : n(n)
-            {
-            }
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                n += e->type() == QEvent::UpdateRequest;
-                return false;
-            }
-        } zaehler(anfragen);
-        fenster.installEventFilter(&zaehler);
+        Anfragen anfragen(&fenster);
         Aenderung a;
         QVERIFY(!takt.faellig()); // nothing pending: nothing asked for
         takt.vormerken(&a);
         QVERIFY(!takt.faellig());
         QVERIFY(!takt.faellig()); // asked once
-        QTRY_COMPARE_WITH_TIMEOUT(anfragen, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(anfragen.anzahl, 1, 5000);
         QVERIFY(!takt.faellig());
         takt.anfrageEingetroffen();
         QVERIFY(takt.faellig());

@@ -4,6 +4,7 @@
 // the trace with its frames following the compositor's frame callbacks, and a close that ends
 // every sweep. A headless compositor takes no injected input: the clicks are events delivered
 // to the widgets in this process. Anything the run time writes on stderr fails the test.
+#include "anfragen.h"
 #include "bild.h"
 #include "bildschirm.h"
 #include "form1_layout.h"
@@ -24,19 +25,6 @@
 
 using namespace oszi;
 
-namespace {
-// Counts a window's update requests as they arrive.
-struct Anfragen : QObject
-{
-    int anzahl = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        anzahl += e->type() == QEvent::UpdateRequest;
-        return false;
-    }
-};
-} // namespace
-
 class TstWayland : public QObject
 {
     Q_OBJECT
@@ -56,8 +44,7 @@ private slots:
 
         // The compositor serves the window: an update request comes back, after its frame
         // callback.
-        Anfragen anfragen;
-        w->installEventFilter(&anfragen);
+        Anfragen anfragen(w);
         w->requestUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(anfragen.anzahl > 0, 5000);
         QVERIFY(w->isExposed());
@@ -183,7 +170,6 @@ int main(int argc, char *argv[])
         laufzeitVorbereiten();
         QApplication app(argc, argv);
         app.setAttribute(Qt::AA_Use96Dpi, true);
-        QGuiApplication::setDesktopFileName(QStringLiteral(OSZI_APP_ID));
         TstWayland test;
         rc = QTest::qExec(&test, argc, argv);
     }
