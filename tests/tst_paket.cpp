@@ -1,0 +1,264 @@
+// The Debian package as Debian builds it: scripts/package (dpkg-buildpackage -us -uc -b in a
+// copy of the tree) run twice, in two folders at once, must give the same bytes; lintian at its
+// most pedantic finds nothing; hardening-check finds every protection; the package holds every
+// file in its place; and installed by apt-get (as root, where no other copy is installed) the
+// program opens its window on a private X server, and a purge leaves no file behind.
+#include "installiert.h"
+#include "xserver.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace installiert;
+
+namespace {
+
+const QString Quelle = QStringLiteral(QUELL_ORDNER);
+
+// The package build's environment: the user's, less what the tests set for their own Qt.
+QProcessEnvironment bauUmgebung()
+{
+    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    for (const QString &n : u.keys())
+        if (n.startsWith("QT_") || n.startsWith("ASAN_") || n.startsWith("LSAN_")
+            || n.startsWith("UBSAN_") || n == "DISPLAY" || n == "WAYLAND_DISPLAY")
+            u.remove(n);
+    u.remove("SOURCE_DATE_EPOCH"); // the script takes the last commit's time
+    return u;
+}
+
+QByteArray inhalt(const QString &datei)
+{
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool paketInstalliert(const QString &paket)
+{
+    return ausfuehren("dpkg-query", { "-W", "-f=${Status}", paket }).aus.trimmed()
+        == "install ok installed";
+}
+
+} // namespace
+
+class TstPaket : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir ordnerA, ordnerB;
+    QString version, deb, dbgsym;
+    QString skriptAusgabe;
+
+    QString imOrdner(const QTemporaryDir &o, const QString &muster) const
+    {
+        return o.path() + "/" + QString(muster).arg(version);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(ordnerA.isValid() && ordnerB.isValid());
+        const Ergebnis v = ausfuehren(
+            "dpkg-parsechangelog", { "-l", Quelle + "/debian/changelog", "-S", "Version" });
+        QVERIFY2(v.rc == 0, qPrintable(v.aus));
+        version = v.aus.trimmed();
+
+        // Both builds at once, each in a scratch copy of its own.
+        QProcess a, b;
+        for (auto [p, o] : { std::pair { &a, &ordnerA }, std::pair { &b, &ordnerB } }) {
+            p->setProcessEnvironment(bauUmgebung());
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(Quelle + "/scripts/package", { o->path() });
+        }
+        constexpr int Hoechstens = 30 * 60 * 1000;
+        const bool fertigA = a.waitForFinished(Hoechstens), fertigB = b.waitForFinished(Hoechstens);
+        skriptAusgabe = QString::fromLocal8Bit(a.readAll());
+        const QByteArray ausgabeB = b.readAll();
+        QVERIFY2(fertigA && a.exitCode() == 0, qPrintable(skriptAusgabe));
+        QVERIFY2(fertigB && b.exitCode() == 0, ausgabeB.constData());
+        deb = imOrdner(ordnerA, "oszilloskop_%1_amd64.deb");
+        dbgsym = imOrdner(ordnerA, "oszilloskop-dbgsym_%1_amd64.deb");
+        QVERIFY2(QFileInfo::exists(deb), qPrintable(skriptAusgabe));
+        QVERIFY2(QFileInfo::exists(dbgsym), qPrintable(skriptAusgabe));
+    }
+
+    void zweiOrdnerGebenDieselbenBytes()
+    {
+        for (const QString &muster : { QStringLiteral("oszilloskop_%1_amd64.deb"),
+                 QStringLiteral("oszilloskop-dbgsym_%1_amd64.deb") }) {
+            const QByteArray a = inhalt(imOrdner(ordnerA, muster));
+            QVERIFY(!a.isEmpty());
+            QVERIFY2(a == inhalt(imOrdner(ordnerB, muster)), qPrintable(muster.arg(version)));
+        }
+        // The time of the build is the last commit's: no file in the package is newer.
+        const Ergebnis zeit = ausfuehren("git", { "-C", Quelle, "log", "-1", "--format=%ct" });
+        QVERIFY2(zeit.rc == 0, qPrintable(zeit.aus));
+        QVERIFY2(skriptAusgabe.contains("SOURCE_DATE_EPOCH=" + zeit.aus.trimmed() + ")"),
+            qPrintable(skriptAusgabe));
+        QProcessEnvironment utc = QProcessEnvironment::systemEnvironment();
+        utc.insert("TZ", "UTC");
+        const Ergebnis liste = ausfuehren("dpkg-deb", { "--contents", deb }, 60000, utc);
+        QVERIFY2(liste.rc == 0, qPrintable(liste.aus));
+        const QString neueste
+            = QDateTime::fromSecsSinceEpoch(zeit.aus.trimmed().toLongLong(), Qt::UTC)
+                  .toString("yyyy-MM-dd HH:mm");
+        // "-rwxr-xr-x root/root 126024 2026-12-22 07:20 ./usr/bin/oszilloskop"
+        for (const QString &zeile : liste.aus.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(zeile.simplified().section(' ', 3, 4) <= neueste, qPrintable(zeile));
+    }
+
+    void lintianFindetNichts()
+    {
+        // --debug names every check run on every package of the upload.
+        const Ergebnis l = ausfuehren("lintian",
+            { "-EvIL", "+pedantic", "--tag-display-limit", "0", "--debug",
+                imOrdner(ordnerA, "oszilloskop_%1_amd64.changes") },
+            15 * 60 * 1000);
+        QVERIFY2(l.rc == 0, qPrintable(l.aus));
+        const QRegularExpression befund("^[EWIPX]: .*$", QRegularExpression::MultilineOption);
+        QVERIFY2(!l.aus.contains(befund), qPrintable(l.aus));
+        for (const QString &paket :
+            { QStringLiteral("oszilloskop"), QStringLiteral("oszilloskop-dbgsym") })
+            QVERIFY2(l.aus.contains("Running check: binaries/hardening on binary:" + paket + "_"
+                         + version + "_amd64"),
+                qPrintable(paket + " not checked"));
+    }
+
+    void gehaertetOhneRunpath()
+    {
+        QTemporaryDir wurzel;
+        QVERIFY(ausfuehren("dpkg-deb", { "-x", deb, wurzel.path() }).rc == 0);
+        const QString programm = wurzel.path() + "/usr/bin/oszilloskop";
+        const Ergebnis h = ausfuehren("hardening-check", { programm });
+        QVERIFY2(h.rc == 0, qPrintable(h.aus));
+        for (const char *schutz :
+            { "Position Independent Executable", "Stack protected", "Fortify Source functions",
+                "Read-only relocations", "Immediate binding", "Control flow integrity" })
+            QVERIFY2(h.aus.contains(
+                         QRegularExpression(QStringLiteral("^ %1: yes").arg(QLatin1String(schutz)),
+                             QRegularExpression::MultilineOption)),
+                qPrintable(h.aus));
+        // Stack-clash probes show only in a function with a large enough frame.
+        QVERIFY2(h.aus.contains(QRegularExpression("^ Stack clash protection: (yes|unknown)",
+                     QRegularExpression::MultilineOption)),
+            qPrintable(h.aus));
+
+        const Ergebnis d = ausfuehren("readelf", { "--dynamic", programm });
+        QVERIFY2(d.rc == 0 && d.aus.contains("(NEEDED)"), qPrintable(d.aus));
+        QVERIFY2(!d.aus.contains("RUNPATH") && !d.aus.contains("(RPATH)"), qPrintable(d.aus));
+
+        // The simulation keeps its exact arithmetic under Debian's flags: each of its sources
+        // is compiled with them and after them with no contraction and no fast math.
+        const QString log = QString::fromLocal8Bit(inhalt(ordnerA.path() + "/build.log"));
+        int geprueft = 0;
+        for (const QString &zeile : log.split('\n')) {
+            if (!zeile.contains(QRegularExpression(" -c \\S*/simulation/\\w+\\.cpp$")))
+                continue;
+            ++geprueft;
+            const qsizetype debian = zeile.indexOf("-fstack-protector-strong");
+            QVERIFY2(debian > 0 && zeile.indexOf("-ffp-contract=off") > debian
+                    && zeile.contains("-fno-fast-math") && !zeile.contains("-ffast-math"),
+                qPrintable(zeile));
+        }
+        QCOMPARE(geprueft, 3); // wellen.cpp, verzoegerung.cpp, strahllauf.cpp
+    }
+
+    void imPaketAllesAmPlatz()
+    {
+        const Ergebnis felder = ausfuehren("dpkg-deb",
+            { "-f", deb, "Package", "Version", "Section", "Depends", "Recommends", "Maintainer" });
+        QVERIFY2(felder.rc == 0, qPrintable(felder.aus));
+        qInfo("%s", qPrintable(felder.aus.trimmed()));
+        QVERIFY2(felder.aus.contains("Version: " + version + "\n"), qPrintable(felder.aus));
+        QVERIFY2(felder.aus.contains("Section: science\n"), qPrintable(felder.aus));
+        QVERIFY2(felder.aus.contains("libqt6widgets6"), qPrintable(felder.aus));
+        QVERIFY2(felder.aus.contains(QRegularExpression(
+                     "^Recommends:.*\\bqt6-wayland\\b", QRegularExpression::MultilineOption)),
+            qPrintable(felder.aus));
+
+        QTemporaryDir wurzel;
+        QVERIFY(ausfuehren("dpkg-deb", { "-x", deb, wurzel.path() }).rc == 0);
+        dateienPruefen(wurzel.path() + "/usr", ".1.gz");
+        const QString doku = wurzel.path() + "/usr/share/doc/oszilloskop/";
+        QVERIFY(lesen(doku + "copyright").startsWith("Format: https://www.debian.org/doc/"));
+        QVERIFY(lesen(doku + "copyright").contains("License: Expat"));
+        QVERIFY(QFileInfo::exists(doku + "changelog.gz"));
+        // The debug symbols belong to the packaged program's build id.
+        const Ergebnis id
+            = ausfuehren("readelf", { "--notes", wurzel.path() + "/usr/bin/oszilloskop" });
+        const QRegularExpressionMatch m
+            = QRegularExpression("Build ID: ([0-9a-f]{2})([0-9a-f]+)").match(id.aus);
+        QVERIFY2(m.hasMatch(), qPrintable(id.aus));
+        const Ergebnis symbole = ausfuehren("dpkg-deb", { "--contents", dbgsym });
+        QVERIFY2(symbole.aus.contains(
+                     "/usr/lib/debug/.build-id/" + m.captured(1) + "/" + m.captured(2) + ".debug"),
+            qPrintable(symbole.aus));
+    }
+
+    void installierenStartenEntfernen()
+    {
+        if (geteuid() != 0 || paketInstalliert("oszilloskop"))
+            QSKIP("apt-get install needs root and a machine without the package installed");
+
+        const Ergebnis ein = ausfuehren(
+            "apt-get", { "install", "--yes", "--no-install-recommends", deb }, 10 * 60 * 1000);
+        // Whatever happens from here on, the package goes again.
+        const auto weg = qScopeGuard([] {
+            if (ausfuehren("dpkg-query", { "-W", "oszilloskop" }).rc == 0)
+                ausfuehren("apt-get", { "purge", "--yes", "oszilloskop" });
+        });
+        QVERIFY2(ein.rc == 0 && paketInstalliert("oszilloskop"), qPrintable(ein.aus));
+        QStringList dateien;
+        for (const QString &d : ausfuehren("dpkg", { "-L", "oszilloskop" }).aus.split('\n'))
+            if (QFileInfo(d).isFile())
+                dateien << d;
+        QVERIFY(dateien.contains("/usr/bin/oszilloskop"));
+        QVERIFY(dateien.contains("/usr/share/man/de/man1/oszilloskop.1.gz"));
+        QCOMPARE(ausfuehren("man", { "-w", "oszilloskop" }).aus.trimmed(),
+            QStringLiteral("/usr/share/man/man1/oszilloskop.1.gz"));
+
+        // The installed program, as a user starts it: a window on an X server, closed again.
+        {
+            EigenerXServer x;
+            QVERIFY2(!x.anzeige().isEmpty(), "Xvfb does not start");
+            QTemporaryDir laufzeit;
+            QFile::setPermissions(
+                laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QProcessEnvironment u = bauUmgebung();
+            u.insert("DISPLAY", QString::fromLatin1(x.anzeige()));
+            u.insert("XDG_RUNTIME_DIR", laufzeit.path());
+            QProcess programm;
+            programm.setProcessEnvironment(u);
+            programm.start("oszilloskop", {});
+            QVERIFY(programm.waitForStarted(5000));
+            const Ergebnis fenster = ausfuehren("xdotool",
+                { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$" }, 30000, u);
+            QVERIFY2(fenster.rc == 0, qPrintable(fenster.aus));
+            const QString id = fenster.aus.section('\n', 0, 0).trimmed();
+            const Ergebnis info = ausfuehren("xwininfo", { "-id", id }, 10000, u);
+            QVERIFY2(info.aus.contains("Width: 700") && info.aus.contains("Height: 639"),
+                qPrintable(info.aus));
+            QVERIFY(programm.state() == QProcess::Running);
+            ausfuehren("xdotool", { "windowclose", id }, 10000, u);
+            QVERIFY2(programm.waitForFinished(30000), "still running without its window");
+            QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(programm.exitCode(), 0);
+            QVERIFY2(programm.readAllStandardError().isEmpty(), "wrote on stderr");
+        }
+
+        const Ergebnis aus
+            = ausfuehren("apt-get", { "purge", "--yes", "oszilloskop" }, 10 * 60 * 1000);
+        QVERIFY2(aus.rc == 0, qPrintable(aus.aus));
+        QVERIFY(!paketInstalliert("oszilloskop"));
+        QVERIFY2(ausfuehren("dpkg-query", { "-W", "oszilloskop" }).rc != 0, "dpkg still knows it");
+        for (const QString &d : dateien)
+            QVERIFY2(!QFileInfo::exists(d), qPrintable("left behind: " + d));
+        QVERIFY(!QFileInfo::exists("/usr/share/doc/oszilloskop"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPaket)
+#include "tst_paket.moc"
