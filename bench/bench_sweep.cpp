@@ -438,7 +438,7 @@ void eingabeWartezeiten(Form1 &f)
     uhr.start();
     while (!f.isActiveWindow() && uhr.elapsed() < 3000)
         QCoreApplication::processEvents();
-    zeitbasis->setFocus();
+    zeitbasis->steuerelement()->setFocus();
 
     const QByteArray anzeige = qgetenv("DISPLAY");
     XBeobachter beobachter(anzeige.constData());

@@ -154,7 +154,7 @@ void Form1::sldFrequenz_Change()
 void Form1::BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, int ReglerOben,
     int ReglerHoehe, std::int16_t ReglerMax)
 {
-    sldFrequenz->setEnabled(FrequenzAktiv);
+    sldFrequenz->steuerelement()->setEnabled(FrequenzAktiv);
     lblAuslenkung->setVisible(AuslenkungAnzeigen);
     lblAmplitude->setVisible(FrequenzAktiv);
     if (sldAmplitude->max() == AmplitudeManuell.max)

@@ -9,7 +9,6 @@ const Fenster Form1Fenster { "Oszilloskop", 700, 639 };
 
 namespace {
 
-using Sp = Regler::Spur;
 constexpr auto Beide = QSlider::TicksBothSides;
 constexpr auto Links = QSlider::TicksLeft; // ticks on the left of a vertical slider
 
@@ -24,7 +23,7 @@ const std::array<Element, 23> layout{{
      .breite = 137, .hoehe = 25, .text = "Koordinaten anzeigen", .tab = 15, .gewaehlt = true},
     {.name = "sldZeitablenkung", .art = Art::Regler, .links = 24, .oben = 536, .breite = 489,
      .hoehe = 41, .tab = 13,
-     .regler = {Qt::Horizontal, 0, 1000, 10, 1, 100, Beide, 100, Sp::Gestreckt}},
+     .regler = {Qt::Horizontal, 0, 1000, 10, 1, 100, Beide, 100, Bahn::Gestreckt}},
     {.name = "optSaegezahn", .art = Art::Option, .links = 584, .oben = 120, .breite = 81,
      .hoehe = 19, .text = "Sägezahn", .tab = 7},
     {.name = "optRechteck", .art = Art::Option, .links = 584, .oben = 88, .breite = 81,
@@ -35,13 +34,13 @@ const std::array<Element, 23> layout{{
      .hoehe = 23, .text = "Sinus", .tab = 4},
     {.name = "sldFrequenz", .art = Art::Regler, .links = 608, .oben = 168, .breite = 42,
      .hoehe = 359, .tab = 3,
-     .regler = {Qt::Vertical, 1, 100, 100, 1, 10, Beide, 10, Sp::Gestreckt}},
+     .regler = {Qt::Vertical, 1, 100, 100, 1, 10, Beide, 10, Bahn::Gestreckt}},
     // Its travel runs beside the screen's rows, one pixel per unit: value y beside row y.
     {.name = "sldAmplitude", .art = Art::Regler, .links = AmplitudeLinks,
      .oben = AmplitudeManuell.oben, .breite = AmplitudeBreite, .hoehe = AmplitudeManuell.hoehe,
      .tab = 2,
      .regler = {Qt::Vertical, 0, AmplitudeManuell.max, 250, 1, 50, Links, 50,
-                Sp::EinPixelProEinheit}},
+                Bahn::EinPixelProEinheit}},
     {.name = "cmdStartStop", .art = Art::Schaltflaeche, .links = 536, .oben = 568,
      .breite = 147, .hoehe = 37, .text = "Start", .tab = 1},
     {.name = "Picture1", .art = Art::Bildschirm, .links = 17, .oben = 15, .breite = 504,

@@ -209,17 +209,7 @@ QWidget *Formular::erzeugen(const Element &e)
         break;
     }
     case Art::Regler: {
-        const ReglerDaten &d = e.regler;
-        auto *r = new Regler(d.ausrichtung, this);
-        r->setzeMin(d.min);
-        r->setzeMax(d.max);
-        r->setzeWert(d.wert);
-        r->setSingleStep(d.pfeilSchritt);
-        r->setPageStep(d.seitenSchritt);
-        r->setTickInterval(d.strichAbstand);
-        r->setTickPosition(d.striche);
-        r->setzeSpur(d.spur);
-        w = r;
+        w = (new Regler(e.regler, this))->steuerelement();
         break;
     }
     case Art::Bildschirm: {

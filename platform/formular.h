@@ -2,6 +2,7 @@
 
 #include "bildtakt.h"
 #include "layout.h"
+#include "regler.h"
 
 #include <QHash>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace oszi {
@@ -23,8 +25,8 @@ void laufzeitVorbereiten();
 // window's Load event once before any handler can see an event, shows the window, and
 // offers the event pump that the sweep calls once per step.
 //
-// Controls are reachable by their layout name (element<T>(name)). Tab moves through the
-// controls in the layout's tab order, skipping what cannot take the focus (labels, the
+// Controls are reachable by their layout name (element<T>(name); a slider as its Regler). Tab moves
+// through the controls in the layout's tab order, skipping what cannot take the focus (labels, the
 // frame, disabled or hidden controls) and stopping once in the option group, at the
 // selected option.
 class Formular : public QWidget
@@ -42,7 +44,10 @@ public:
 
     template <class T> T *element(const char *name) const
     {
-        return qobject_cast<T *>(m_elemente.value(name));
+        if constexpr (std::is_same_v<T, Regler>)
+            return Regler::von(m_elemente.value(name));
+        else
+            return qobject_cast<T *>(m_elemente.value(name));
     }
 
     // The event pump: delivers every waiting event (input, posted events, repaints), each

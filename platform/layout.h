@@ -21,19 +21,6 @@ enum class Art {
     Figur, // shape: a circle marker
 };
 
-struct ReglerDaten
-{
-    Qt::Orientation ausrichtung = Qt::Horizontal;
-    int min = 0;
-    int max = 10;
-    int wert = 0;
-    int pfeilSchritt = 1;
-    int seitenSchritt = 1;
-    QSlider::TickPosition striche = QSlider::TicksBothSides;
-    int strichAbstand = 1;
-    Regler::Spur spur = Regler::Spur::Gestreckt;
-};
-
 struct BildschirmDaten
 {
     QRgb hintergrund = qRgb(0, 0, 0);

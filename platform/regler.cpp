@@ -18,28 +18,160 @@ constexpr int RillenBreite = 4;
 constexpr int StrichLaenge = 4;
 } // namespace
 
-Regler::Regler(Qt::Orientation ausrichtung, QWidget *parent)
-    : QSlider(ausrichtung, parent)
+// The control itself: Qt's slider with the program's drawing, mouse handling, held value and
+// silent writes. Only Regler reaches it as a QSlider.
+class Regler::Schieber final : public QSlider
+{
+public:
+    Schieber(Regler &regler, const ReglerDaten &d, QWidget *fenster);
+
+    std::int32_t wert() const { return m_wert; }
+    void setzeWert(std::int32_t wert);
+    void setzeMin(std::int32_t min);
+    void setzeMax(std::int32_t max);
+    int daumenMitte() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    // The range changed: the held value is shown once it fits, a value outside it follows the
+    // thumb.
+    void bereichGeaendert();
+    // Widget pixels along the track: the margin at each end, and the value a place stands for.
+    double rand() const;
+    std::int32_t wertAnStelle(double stelle) const;
+    static constexpr int DaumenLaenge = 11; // pixels along the track
+
+    // A drag ends with its release, and also when the slider is disabled or hidden under it
+    // (Qt then drops the release) or a move arrives with the left button up.
+    void ziehenBeenden();
+    void wertGeaendert(int wert);
+    double stelle(double wert) const;
+    double laenge() const;
+    double entlang(const QPointF &p) const;
+
+    Regler &m_regler;
+    const Bahn m_bahn;
+    std::int32_t m_wert = 0;
+    bool m_haelt = false; // m_wert was written above the maximum and waits for it
+    bool m_schreibt = false; // the program is writing: no notification
+    bool m_zieht = false;
+    double m_griffVersatz = 0;
+};
+
+Regler::Regler(const ReglerDaten &daten, QWidget *fenster)
+    : m_schieber(new Schieber(*this, daten, fenster))
+{
+    setParent(m_schieber);
+}
+
+Regler *Regler::von(const QWidget *w)
+{
+    return w ? w->findChild<Regler *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QWidget *Regler::steuerelement() const
+{
+    return m_schieber;
+}
+std::int32_t Regler::wert() const
+{
+    return m_schieber->wert();
+}
+std::int32_t Regler::daumenWert() const
+{
+    return m_schieber->value();
+}
+void Regler::setzeWert(std::int32_t wert)
+{
+    m_schieber->setzeWert(wert);
+}
+std::int32_t Regler::min() const
+{
+    return m_schieber->minimum();
+}
+void Regler::setzeMin(std::int32_t min)
+{
+    m_schieber->setzeMin(min);
+}
+std::int32_t Regler::max() const
+{
+    return m_schieber->maximum();
+}
+void Regler::setzeMax(std::int32_t max)
+{
+    m_schieber->setzeMax(max);
+}
+void Regler::setzeOben(float oben)
+{
+    m_schieber->move(m_schieber->x(), runden(oben));
+}
+void Regler::setzeHoehe(float hoehe)
+{
+    m_schieber->resize(m_schieber->width(), runden(hoehe));
+}
+Qt::Orientation Regler::ausrichtung() const
+{
+    return m_schieber->orientation();
+}
+int Regler::pfeilSchritt() const
+{
+    return m_schieber->singleStep();
+}
+int Regler::seitenSchritt() const
+{
+    return m_schieber->pageStep();
+}
+QSlider::TickPosition Regler::striche() const
+{
+    return m_schieber->tickPosition();
+}
+int Regler::strichAbstand() const
+{
+    return m_schieber->tickInterval();
+}
+int Regler::daumenMitte() const
+{
+    return m_schieber->daumenMitte();
+}
+
+Regler::Schieber::Schieber(Regler &regler, const ReglerDaten &d, QWidget *fenster)
+    : QSlider(d.ausrichtung, fenster)
+    , m_regler(regler)
+    , m_bahn(d.bahn)
 {
     // Our vertical sliders have their minimum at the top, so Down and Page Down move the
     // thumb down, towards the maximum.
-    setInvertedControls(ausrichtung == Qt::Vertical);
+    setInvertedControls(d.ausrichtung == Qt::Vertical);
     setTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(this, &QAbstractSlider::valueChanged, this, &Regler::wertGeaendert);
+    setSingleStep(d.pfeilSchritt);
+    setPageStep(d.seitenSchritt);
+    setTickInterval(d.strichAbstand);
+    setTickPosition(d.striche);
+    setzeMin(d.min);
+    setzeMax(d.max);
+    setzeWert(d.wert);
+    connect(this, &QAbstractSlider::valueChanged, this, &Schieber::wertGeaendert);
 }
 
-void Regler::wertGeaendert(int wert)
+void Regler::Schieber::wertGeaendert(int wert)
 {
     if (m_schreibt)
         return;
     m_wert = wert;
     m_haelt = false;
-    emit geaendert();
+    emit m_regler.geaendert();
 }
 
-void Regler::setzeWert(std::int32_t wert)
+void Regler::Schieber::setzeWert(std::int32_t wert)
 {
     m_wert = wert;
     m_haelt = wert > maximum() || wert < minimum();
@@ -48,21 +180,21 @@ void Regler::setzeWert(std::int32_t wert)
     m_schreibt = false;
 }
 
-void Regler::setzeMin(std::int32_t min)
+void Regler::Schieber::setzeMin(std::int32_t min)
 {
     m_schreibt = true;
     setMinimum(min);
     bereichGeaendert();
 }
 
-void Regler::setzeMax(std::int32_t max)
+void Regler::Schieber::setzeMax(std::int32_t max)
 {
     m_schreibt = true;
     setMaximum(max);
     bereichGeaendert();
 }
 
-void Regler::bereichGeaendert()
+void Regler::Schieber::bereichGeaendert()
 {
     if (m_wert <= maximum() && m_wert >= minimum()) {
         m_haelt = false;
@@ -75,35 +207,19 @@ void Regler::bereichGeaendert()
     update();
 }
 
-void Regler::setzeOben(float oben)
-{
-    move(x(), runden(oben));
-}
-
-void Regler::setzeHoehe(float hoehe)
-{
-    resize(width(), runden(hoehe));
-}
-
-void Regler::setzeSpur(Spur spur)
-{
-    m_spur = spur;
-    update();
-}
-
-double Regler::laenge() const
+double Regler::Schieber::laenge() const
 {
     return orientation() == Qt::Vertical ? height() : width();
 }
 
-double Regler::rand() const
+double Regler::Schieber::rand() const
 {
-    if (m_spur == Spur::EinPixelProEinheit)
+    if (m_bahn == Bahn::EinPixelProEinheit)
         return (laenge() - (maximum() - minimum())) / 2.0;
     return GestrecktRand;
 }
 
-double Regler::stelle(double wert) const
+double Regler::Schieber::stelle(double wert) const
 {
     const double spanne = maximum() - minimum();
     if (spanne <= 0)
@@ -111,12 +227,12 @@ double Regler::stelle(double wert) const
     return rand() + (wert - minimum()) * (laenge() - 2 * rand()) / spanne;
 }
 
-int Regler::daumenMitte() const
+int Regler::Schieber::daumenMitte() const
 {
     return runden(stelle(value()));
 }
 
-std::int32_t Regler::wertAnStelle(double p) const
+std::int32_t Regler::Schieber::wertAnStelle(double p) const
 {
     const double bahn = laenge() - 2 * rand();
     if (bahn <= 0)
@@ -125,12 +241,12 @@ std::int32_t Regler::wertAnStelle(double p) const
     return std::clamp(runden(w), minimum(), maximum());
 }
 
-double Regler::entlang(const QPointF &p) const
+double Regler::Schieber::entlang(const QPointF &p) const
 {
     return orientation() == Qt::Vertical ? p.y() : p.x();
 }
 
-void Regler::mousePressEvent(QMouseEvent *event)
+void Regler::Schieber::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || maximum() == minimum()) {
         event->ignore();
@@ -151,7 +267,7 @@ void Regler::mousePressEvent(QMouseEvent *event)
     }
 }
 
-void Regler::mouseMoveEvent(QMouseEvent *event)
+void Regler::Schieber::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_zieht && !(event->buttons() & Qt::LeftButton))
         ziehenBeenden();
@@ -164,7 +280,7 @@ void Regler::mouseMoveEvent(QMouseEvent *event)
     setSliderPosition(wertAnStelle(p - m_griffVersatz));
 }
 
-void Regler::mouseReleaseEvent(QMouseEvent *event)
+void Regler::Schieber::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_zieht || event->button() != Qt::LeftButton) {
         event->ignore();
@@ -174,7 +290,7 @@ void Regler::mouseReleaseEvent(QMouseEvent *event)
     ziehenBeenden();
 }
 
-void Regler::ziehenBeenden()
+void Regler::Schieber::ziehenBeenden()
 {
     if (!m_zieht)
         return;
@@ -182,20 +298,20 @@ void Regler::ziehenBeenden()
     setSliderDown(false);
 }
 
-void Regler::changeEvent(QEvent *event)
+void Regler::Schieber::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange && !isEnabled())
         ziehenBeenden();
     QSlider::changeEvent(event);
 }
 
-void Regler::hideEvent(QHideEvent *event)
+void Regler::Schieber::hideEvent(QHideEvent *event)
 {
     ziehenBeenden();
     QSlider::hideEvent(event);
 }
 
-void Regler::paintEvent(QPaintEvent *)
+void Regler::Schieber::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QPalette &pal = palette();

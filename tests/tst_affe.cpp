@@ -127,7 +127,8 @@ public:
         const bool manuell = m_f.element<QRadioButton>("optManuell")->isChecked();
         auto *a = m_f.element<Regler>("sldAmplitude");
         const AmplitudenLage &lage = manuell ? AmplitudeManuell : AmplitudeWelle;
-        if (a->geometry() != amplitudenRechteck(lage) || a->max() != lage.max || a->min() != 0)
+        if (a->steuerelement()->geometry() != amplitudenRechteck(lage) || a->max() != lage.max
+            || a->min() != 0)
             fehler("Amplitudenregler passt nicht zur Betriebsart");
         if (a->wert() < 0 || a->wert() > a->max())
             fehler(QString("Amplitude %1 ausserhalb 0 ... %2").arg(a->wert()).arg(a->max()));
@@ -200,15 +201,19 @@ private:
     {
         static const char *regler[] = { "sldAmplitude", "sldFrequenz", "sldZeitablenkung" };
         auto *r = m_f.element<Regler>(regler[zahl(0, 2)]);
-        const bool senkrecht = r->orientation() == Qt::Vertical;
-        const int quer = senkrecht ? r->width() / 2 : r->height() / 2;
+        const bool senkrecht = r->ausrichtung() == Qt::Vertical;
+        const int quer
+            = senkrecht ? r->steuerelement()->width() / 2 : r->steuerelement()->height() / 2;
         auto punkt = [&](int entlang) {
-            return r->mapTo(&m_f, senkrecht ? QPoint(quer, entlang) : QPoint(entlang, quer));
+            return r->steuerelement()->mapTo(
+                &m_f, senkrecht ? QPoint(quer, entlang) : QPoint(entlang, quer));
         };
         if (m_greifer)
             maus(QEvent::MouseButtonRelease, punkt(0), Qt::NoButton);
-        int stelle = zahl(0, 1) ? r->daumenMitte()
-                                : zahl(-20, (senkrecht ? r->height() : r->width()) + 20);
+        int stelle = zahl(0, 1)
+            ? r->daumenMitte()
+            : zahl(
+                -20, (senkrecht ? r->steuerelement()->height() : r->steuerelement()->width()) + 20);
         maus(QEvent::MouseButtonPress, punkt(stelle), Qt::LeftButton);
         for (int i = zahl(1, 8); i > 0; --i) {
             stelle += zahl(-60, 60);

@@ -193,14 +193,14 @@ private slots:
         QFETCH(int, striche);
         QFETCH(int, abstand);
         auto *r = f->element<Regler>(name.toLatin1().constData());
-        QCOMPARE(int(r->orientation()), ausrichtung);
-        QCOMPARE(r->minimum(), min);
+        QCOMPARE(int(r->ausrichtung()), ausrichtung);
+        QCOMPARE(r->min(), min);
         QCOMPARE(r->max(), max);
         QCOMPARE(r->wert(), wert);
-        QCOMPARE(r->singleStep(), pfeil);
-        QCOMPARE(r->pageStep(), seite);
-        QCOMPARE(int(r->tickPosition()), striche);
-        QCOMPARE(r->tickInterval(), abstand);
+        QCOMPARE(r->pfeilSchritt(), pfeil);
+        QCOMPARE(r->seitenSchritt(), seite);
+        QCOMPARE(int(r->striche()), striche);
+        QCOMPARE(r->strichAbstand(), abstand);
     }
 
     void reglerDaumen()
@@ -208,9 +208,9 @@ private slots:
         // The amplitude slider's thumb beside the screen row of its value (250: the centre
         // row, window 267); the frequency slider's at its bottom end, next to "Min".
         auto *a = f->element<Regler>("sldAmplitude");
-        QCOMPARE(a->y() + a->daumenMitte(), 267);
+        QCOMPARE(a->steuerelement()->y() + a->daumenMitte(), 267);
         auto *fr = f->element<Regler>("sldFrequenz");
-        const int mitte = fr->y() + fr->daumenMitte();
+        const int mitte = fr->steuerelement()->y() + fr->daumenMitte();
         QVERIFY(mitte > 500 && mitte < 527);
         const QRect min = f->element<QWidget>("Label3")->geometry();
         QVERIFY(std::abs(mitte - min.center().y()) <= 10);

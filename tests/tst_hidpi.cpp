@@ -78,10 +78,10 @@ private slots:
 
         // A manual sweep along y = 100 (the slider's value), one pixel a step.
         auto *a = f.element<Regler>("sldAmplitude");
-        a->setFocus();
-        QTest::keyClick(a, Qt::Key_Home);
+        a->steuerelement()->setFocus();
+        QTest::keyClick(a->steuerelement(), Qt::Key_Home);
         for (int i = 0; i < 2; ++i)
-            QTest::keyClick(a, Qt::Key_PageDown); // 100
+            QTest::keyClick(a->steuerelement(), Qt::Key_PageDown); // 100
         QCOMPARE(f.strahl().StrahlY, 100.0f);
         f.element<Regler>("sldZeitablenkung")->setzeWert(1000);
         auto *knopf = f.element<QPushButton>("cmdStartStop");

@@ -118,27 +118,27 @@ private slots:
         Pult p;
         auto *a = p.e<Regler>("sldAmplitude");
         auto *shape1 = p.e<Marke>("Shape1");
-        a->setFocus();
+        a->steuerelement()->setFocus();
         // Manual mode, stopped: the beam and the y marker follow at once, hidden or not.
-        QTest::keyClick(a, Qt::Key_Down);
+        QTest::keyClick(a->steuerelement(), Qt::Key_Down);
         QCOMPARE(p.s().StrahlY, 251.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 263));
         QTest::mouseClick(
             p.e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p.e("chkKoordAnzeigen")));
         QVERIFY(shape1->isHidden());
-        QTest::keyClick(a, Qt::Key_End);
+        QTest::keyClick(a->steuerelement(), Qt::Key_End);
         QCOMPARE(p.s().StrahlY, 500.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 512));
         QTest::mouseClick(
             p.e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p.e("chkKoordAnzeigen")));
 
         // While running: only StrahlY at once; the next step draws to it, the marker follows.
-        QTest::keyClick(a, Qt::Key_Home);
+        QTest::keyClick(a->steuerelement(), Qt::Key_Home);
         QCOMPARE(p.s().StrahlY, 0.0f);
         float yNachTaste = -1;
         p.lauf(6, [&](int k) {
             if (k == 3)
-                tastePosten(a, Qt::Key_PageDown);
+                tastePosten(a->steuerelement(), Qt::Key_PageDown);
             if (k == 4) {
                 yNachTaste = p.s().StrahlY;
                 QCOMPARE(shape1->ort(), QPoint(520, 62)); // moved by step 4, from the new y
@@ -149,9 +149,9 @@ private slots:
 
         // A wave, stopped: the value is the amplitude; StrahlY holds it, the marker stays.
         p.waehlen("optSinus");
-        a->setFocus();
+        a->steuerelement()->setFocus();
         const QPoint vorher = shape1->pos();
-        QTest::keyClick(a, Qt::Key_Down);
+        QTest::keyClick(a->steuerelement(), Qt::Key_Down);
         QCOMPARE(p.s().StrahlY, float(a->wert()));
         QCOMPARE(shape1->pos(), vorher);
     }
@@ -182,8 +182,8 @@ private slots:
         p.s().Zeit = zeit;
         fr->setzeWert(von); // a program write: Periode stays 10
         QCOMPARE(p.s().Periode, 10.0);
-        fr->setFocus();
-        QTest::keyClick(fr, taste);
+        fr->steuerelement()->setFocus();
+        QTest::keyClick(fr->steuerelement(), taste);
         QCOMPARE(fr->wert(), neu);
         QCOMPARE(std::bit_cast<quint64>(p.s().Periode), std::bit_cast<quint64>(neu * 0.1));
         QCOMPARE(std::bit_cast<quint64>(p.s().Zeit), std::bit_cast<quint64>(zeitDanach));
@@ -222,11 +222,13 @@ private slots:
         const bool manuell = nachher == "optManuell";
         auto *a = p.e<Regler>("sldAmplitude");
         QCOMPARE(a->wert(), wert);
-        QCOMPARE(a->value(), wert); // shown, under the new maximum
+        QCOMPARE(a->daumenWert(), wert); // shown, under the new maximum
         QCOMPARE(a->max(), manuell ? AmplitudeManuell.max : AmplitudeWelle.max);
-        QCOMPARE(a->minimum(), 0);
-        QCOMPARE(a->geometry(), amplitudenRechteck(manuell ? AmplitudeManuell : AmplitudeWelle));
-        QCOMPARE(a->y() + a->daumenMitte(), SchirmImFenster.y() + (manuell ? wert : 250 + wert));
+        QCOMPARE(a->min(), 0);
+        QCOMPARE(a->steuerelement()->geometry(),
+            amplitudenRechteck(manuell ? AmplitudeManuell : AmplitudeWelle));
+        QCOMPARE(a->steuerelement()->y() + a->daumenMitte(),
+            SchirmImFenster.y() + (manuell ? wert : 250 + wert));
         QCOMPARE(p.e("sldFrequenz")->isEnabled(), !manuell);
         QCOMPARE(p.e<QLabel>("lblAuslenkung")->isVisible(), manuell);
         QCOMPARE(p.e<QLabel>("lblAmplitude")->isVisible(), !manuell);
@@ -239,16 +241,16 @@ private slots:
         p.waehlen("optSinus");
         auto *a = p.e<Regler>("sldAmplitude");
         auto *fr = p.e<Regler>("sldFrequenz");
-        a->setFocus();
-        QTest::keyClick(a, Qt::Key_PageDown); // 0 -> 50
-        QTest::keyClick(a, Qt::Key_Down); // 51
-        fr->setFocus();
-        QTest::keyClick(fr, Qt::Key_PageUp); // 100 -> 90: period 9
+        a->steuerelement()->setFocus();
+        QTest::keyClick(a->steuerelement(), Qt::Key_PageDown); // 0 -> 50
+        QTest::keyClick(a->steuerelement(), Qt::Key_Down); // 51
+        fr->steuerelement()->setFocus();
+        QTest::keyClick(fr->steuerelement(), Qt::Key_PageUp); // 100 -> 90: period 9
         for (const char *o : { "optRechteck", "optSaegezahn", "optSinus" }) {
             p.waehlen(o);
             QCOMPARE(a->wert(), 51);
             QCOMPARE(a->max(), 250);
-            QCOMPARE(a->geometry(), amplitudenRechteck(AmplitudeWelle));
+            QCOMPARE(a->steuerelement()->geometry(), amplitudenRechteck(AmplitudeWelle));
             QCOMPARE(fr->wert(), 90);
             QCOMPARE(p.s().Periode, 90 * 0.1);
         }
@@ -262,25 +264,26 @@ private slots:
         Pult p;
         p.waehlen("optSinus");
         auto *fr = p.e<Regler>("sldFrequenz");
-        const int x = fr->width() / 2;
-        QTest::mousePress(fr, Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
+        const int x = fr->steuerelement()->width() / 2;
+        QTest::mousePress(fr->steuerelement(), Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
         auto *sinus = p.e<QRadioButton>("optSinus");
         sinus->setFocus();
         QTest::keyClick(sinus, Qt::Key_Up); // manual: the slider is disabled under the mouse
         QVERIFY(p.e<QRadioButton>("optManuell")->isChecked());
-        QVERIFY(!fr->isEnabled());
-        QTest::mouseRelease(fr, Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
+        QVERIFY(!fr->steuerelement()->isEnabled());
+        QTest::mouseRelease(fr->steuerelement(), Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // sine again
-        QVERIFY(sinus->isChecked() && fr->isEnabled());
+        QVERIFY(sinus->isChecked() && fr->steuerelement()->isEnabled());
 
-        QTest::mousePress(fr, Qt::LeftButton, {}, QPoint(x, fr->daumenMitte() - 40));
+        QTest::mousePress(
+            fr->steuerelement(), Qt::LeftButton, {}, QPoint(x, fr->daumenMitte() - 40));
         QCOMPARE(fr->wert(), 90);
         QCOMPARE(p.s().Periode, 90 * 0.1);
         const QPointF weiter(x, fr->daumenMitte() - 120);
-        QMouseEvent zug(QEvent::MouseMove, weiter, fr->mapToGlobal(weiter), Qt::NoButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(fr, &zug);
-        QTest::mouseRelease(fr, Qt::LeftButton, {}, weiter.toPoint());
+        QMouseEvent zug(QEvent::MouseMove, weiter, fr->steuerelement()->mapToGlobal(weiter),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fr->steuerelement(), &zug);
+        QTest::mouseRelease(fr->steuerelement(), Qt::LeftButton, {}, weiter.toPoint());
         QCOMPARE(fr->wert(), 90);
         QCOMPARE(p.s().Periode, 90 * 0.1);
     }

@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <type_traits>
+
 using namespace oszi;
 
 namespace {
@@ -39,44 +41,46 @@ struct ReglerFenster
     explicit ReglerFenster(Qt::Orientation o = Qt::Vertical)
     {
         w.resize(700, 640);
-        r = new Regler(o, &w);
         if (o == Qt::Vertical) {
-            r->setGeometry(amplitudenRechteck(AmplitudeManuell));
-            r->setzeMin(0);
-            r->setzeMax(AmplitudeManuell.max);
-            r->setzeWert(250);
-            r->setPageStep(50);
-            r->setzeSpur(Regler::Spur::EinPixelProEinheit);
-            r->setTickPosition(QSlider::TicksLeft);
+            r = new Regler({ .ausrichtung = o,
+                               .min = 0,
+                               .max = AmplitudeManuell.max,
+                               .wert = 250,
+                               .seitenSchritt = 50,
+                               .striche = QSlider::TicksLeft,
+                               .bahn = Bahn::EinPixelProEinheit },
+                &w);
+            r->steuerelement()->setGeometry(amplitudenRechteck(AmplitudeManuell));
         } else {
-            r->setGeometry(24, 536, 489, 41);
-            r->setzeMin(0);
-            r->setzeMax(1000);
-            r->setzeWert(10);
-            r->setPageStep(100);
+            r = new Regler(
+                { .ausrichtung = o, .min = 0, .max = 1000, .wert = 10, .seitenSchritt = 100 }, &w);
+            r->steuerelement()->setGeometry(24, 536, 489, 41);
         }
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        r->setFocus();
+        r->steuerelement()->setFocus();
     }
     // Widget pixel along the track for a window row (vertical) or column.
     int entlang(int fensterPixel) const
     {
-        return fensterPixel - (r->orientation() == Qt::Vertical ? r->y() : r->x());
+        return fensterPixel
+            - (r->ausrichtung() == Qt::Vertical ? r->steuerelement()->y()
+                                                : r->steuerelement()->x());
     }
     QPoint punkt(int stelle) const
     {
-        return r->orientation() == Qt::Vertical ? QPoint(r->width() / 2 + 2, stelle)
-                                                : QPoint(stelle, r->height() / 2);
+        return r->ausrichtung() == Qt::Vertical
+            ? QPoint(r->steuerelement()->width() / 2 + 2, stelle)
+            : QPoint(stelle, r->steuerelement()->height() / 2);
     }
 };
 
 void rad(Regler *r, int delta)
 {
-    const QPointF p(r->width() / 2.0, r->height() / 2.0);
-    QWheelEvent e(p, r->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
-    QApplication::sendEvent(r, &e);
+    const QPointF p(r->steuerelement()->width() / 2.0, r->steuerelement()->height() / 2.0);
+    QWheelEvent e(p, r->steuerelement()->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(r->steuerelement(), &e);
 }
 
 bool eingeben(ReglerFenster &f, Eingabe e)
@@ -85,28 +89,28 @@ bool eingeben(ReglerFenster &f, Eingabe e)
     const int mitte = r->daumenMitte();
     switch (e) {
     case Eingabe::Runter:
-        QTest::keyClick(r, Qt::Key_Down);
+        QTest::keyClick(r->steuerelement(), Qt::Key_Down);
         break;
     case Eingabe::Hoch:
-        QTest::keyClick(r, Qt::Key_Up);
+        QTest::keyClick(r->steuerelement(), Qt::Key_Up);
         break;
     case Eingabe::BildRunter:
-        QTest::keyClick(r, Qt::Key_PageDown);
+        QTest::keyClick(r->steuerelement(), Qt::Key_PageDown);
         break;
     case Eingabe::BildHoch:
-        QTest::keyClick(r, Qt::Key_PageUp);
+        QTest::keyClick(r->steuerelement(), Qt::Key_PageUp);
         break;
     case Eingabe::Pos1:
-        QTest::keyClick(r, Qt::Key_Home);
+        QTest::keyClick(r->steuerelement(), Qt::Key_Home);
         break;
     case Eingabe::Ende:
-        QTest::keyClick(r, Qt::Key_End);
+        QTest::keyClick(r->steuerelement(), Qt::Key_End);
         break;
     case Eingabe::Rechts:
-        QTest::keyClick(r, Qt::Key_Right);
+        QTest::keyClick(r->steuerelement(), Qt::Key_Right);
         break;
     case Eingabe::Links:
-        QTest::keyClick(r, Qt::Key_Left);
+        QTest::keyClick(r->steuerelement(), Qt::Key_Left);
         break;
     case Eingabe::RadHoch:
         rad(r, 120);
@@ -115,16 +119,16 @@ bool eingeben(ReglerFenster &f, Eingabe e)
         rad(r, -120);
         break;
     case Eingabe::KlickUnter:
-        QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte + 40));
+        QTest::mouseClick(r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte + 40));
         break;
     case Eingabe::KlickUeber:
-        QTest::mouseClick(r, Qt::LeftButton, {}, f.punkt(mitte - 40));
+        QTest::mouseClick(r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte - 40));
         break;
     case Eingabe::Ziehen:
-        QTest::mousePress(r, Qt::LeftButton, {}, f.punkt(mitte));
+        QTest::mousePress(r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte));
         for (int d = 1; d <= 30; ++d)
-            QTest::mouseMove(r, f.punkt(mitte + d));
-        QTest::mouseRelease(r, Qt::LeftButton, {}, f.punkt(mitte + 30));
+            QTest::mouseMove(r->steuerelement(), f.punkt(mitte + d));
+        QTest::mouseRelease(r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte + 30));
         break;
     }
     return true;
@@ -134,6 +138,33 @@ bool eingeben(ReglerFenster &f, Eingabe e)
 
 Q_DECLARE_METATYPE(Eingabe)
 Q_DECLARE_METATYPE(Qt::Orientation)
+
+// Nothing outside the slider writes its value, range or steps: it offers no Qt writer, and its
+// control is a plain QWidget to the program, not a QAbstractSlider.
+template <class R>
+concept QtSchreibtWert = requires(R r)
+{
+    r.setValue(1);
+}
+|| requires(R r)
+{
+    r.setMaximum(1);
+}
+|| requires(R r)
+{
+    r.setRange(0, 1);
+}
+|| requires(R r)
+{
+    r.setSingleStep(1);
+}
+|| requires(R r)
+{
+    r.triggerAction(QAbstractSlider::SliderMove);
+};
+static_assert(!QtSchreibtWert<Regler &>);
+static_assert(!std::is_convertible_v<Regler *, QAbstractSlider *>);
+static_assert(std::is_same_v<decltype(std::declval<Regler>().steuerelement()), QWidget *>);
 
 class TstRegler : public QObject
 {
@@ -202,7 +233,7 @@ private slots:
     {
         QFETCH(Eingabe, eingabe);
         ReglerFenster f;
-        f.r->setEnabled(false);
+        f.r->steuerelement()->setEnabled(false);
         QSignalSpy meldungen(f.r, &Regler::geaendert);
         eingeben(f, eingabe);
         QCOMPARE(meldungen.size(), 0);
@@ -226,35 +257,36 @@ private slots:
         Regler *r = f.r;
         auto bewegen = [&](int stelle, Qt::MouseButtons tasten) {
             const QPointF p = f.punkt(stelle);
-            QMouseEvent e(
-                QEvent::MouseMove, p, r->mapToGlobal(p), Qt::NoButton, tasten, Qt::NoModifier);
-            QApplication::sendEvent(r, &e);
+            QMouseEvent e(QEvent::MouseMove, p, r->steuerelement()->mapToGlobal(p), Qt::NoButton,
+                tasten, Qt::NoModifier);
+            QApplication::sendEvent(r->steuerelement(), &e);
         };
         const int mitte = r->daumenMitte();
-        QTest::mousePress(r, Qt::LeftButton, {}, f.punkt(mitte));
+        QTest::mousePress(r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte));
         bewegen(mitte + 10, Qt::LeftButton);
         QCOMPARE(r->wert(), 260); // dragging
         QSignalSpy meldungen(r, &Regler::geaendert);
         if (abbruch == "gesperrt") {
-            r->setEnabled(false);
-            QTest::mouseRelease(r, Qt::LeftButton, {}, f.punkt(mitte + 10)); // dropped by Qt
-            r->setEnabled(true);
+            r->steuerelement()->setEnabled(false);
+            QTest::mouseRelease(
+                r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte + 10)); // dropped by Qt
+            r->steuerelement()->setEnabled(true);
         } else if (abbruch == "versteckt") {
-            r->hide();
-            r->show();
+            r->steuerelement()->hide();
+            r->steuerelement()->show();
         } else {
             bewegen(mitte + 20, Qt::RightButton); // the left button is up
         }
-        QVERIFY(!r->isSliderDown());
+        QVERIFY(!qobject_cast<QSlider *>(r->steuerelement())->isSliderDown());
         bewegen(mitte + 60, Qt::LeftButton); // the button held again, without a new press
         QCOMPARE(r->wert(), 260);
 
         // A press on the track above the thumb: one page step, and holding it drags nothing.
-        QTest::mousePress(r, Qt::LeftButton, {}, f.punkt(r->daumenMitte() - 40));
+        QTest::mousePress(r->steuerelement(), Qt::LeftButton, {}, f.punkt(r->daumenMitte() - 40));
         QCOMPARE(r->wert(), 210);
         bewegen(r->daumenMitte() + 80, Qt::LeftButton);
         QCOMPARE(r->wert(), 210);
-        QTest::mouseRelease(r, Qt::LeftButton, {}, f.punkt(r->daumenMitte() + 80));
+        QTest::mouseRelease(r->steuerelement(), Qt::LeftButton, {}, f.punkt(r->daumenMitte() + 80));
         QCOMPARE(meldungen.size(), 1);
     }
 
@@ -264,15 +296,15 @@ private slots:
         f.r->setzeMax(250);
         f.r->setzeWert(400); // above the maximum: held, the thumb waits at the end
         QCOMPARE(f.r->wert(), 400);
-        QCOMPARE(f.r->value(), 250);
+        QCOMPARE(f.r->daumenWert(), 250);
         f.r->setzeMax(300);
         QCOMPARE(f.r->wert(), 400);
         f.r->setzeMax(AmplitudeManuell.max); // the maximum follows: shown
         QCOMPARE(f.r->wert(), 400);
-        QCOMPARE(f.r->value(), 400);
+        QCOMPARE(f.r->daumenWert(), 400);
         QCOMPARE(f.r->daumenMitte(), 13 + 400);
         // A user move replaces it as usual.
-        QTest::keyClick(f.r, Qt::Key_Up);
+        QTest::keyClick(f.r->steuerelement(), Qt::Key_Up);
         QCOMPARE(f.r->wert(), 399);
     }
 
@@ -300,12 +332,12 @@ private slots:
         f.r->setzeOben(float(oben));
         f.r->setzeHoehe(float(lage.hoehe));
         f.r->setzeMax(max);
-        QCOMPARE(f.r->geometry(), amplitudenRechteck(lage));
-        QCOMPARE(f.r->y() + f.r->daumenMitte(), zeile);
+        QCOMPARE(f.r->steuerelement()->geometry(), amplitudenRechteck(lage));
+        QCOMPARE(f.r->steuerelement()->y() + f.r->daumenMitte(), zeile);
 
-        const QImage bild = f.r->grab().toImage();
-        const QColor strich = f.r->palette().color(QPalette::ButtonText);
-        const int x = f.r->width() / 2 + 2;
+        const QImage bild = f.r->steuerelement()->grab().toImage();
+        const QColor strich = f.r->steuerelement()->palette().color(QPalette::ButtonText);
+        const int x = f.r->steuerelement()->width() / 2 + 2;
         QCOMPARE(farbe(bild, x, zeile - oben), farbe(strich));
         QVERIFY(farbe(bild, x, zeile - oben - 3) != farbe(strich));
         QVERIFY(farbe(bild, x, zeile - oben + 3) != farbe(strich));
@@ -313,11 +345,11 @@ private slots:
         // Dragging the thumb to a window row sets the value that row stands for.
         const int ziel = zeile - wert + 77;
         QSignalSpy meldungen(f.r, &Regler::geaendert);
-        QTest::mousePress(f.r, Qt::LeftButton, {}, f.punkt(f.r->daumenMitte()));
-        QTest::mouseMove(f.r, f.punkt(f.entlang(ziel)));
-        QTest::mouseRelease(f.r, Qt::LeftButton, {}, f.punkt(f.entlang(ziel)));
+        QTest::mousePress(f.r->steuerelement(), Qt::LeftButton, {}, f.punkt(f.r->daumenMitte()));
+        QTest::mouseMove(f.r->steuerelement(), f.punkt(f.entlang(ziel)));
+        QTest::mouseRelease(f.r->steuerelement(), Qt::LeftButton, {}, f.punkt(f.entlang(ziel)));
         QCOMPARE(f.r->wert(), 77);
-        QCOMPARE(f.r->y() + f.r->daumenMitte(), ziel);
+        QCOMPARE(f.r->steuerelement()->y() + f.r->daumenMitte(), ziel);
         QCOMPARE(meldungen.size(), 1); // one move of the mouse, one new value
     }
 
@@ -326,10 +358,10 @@ private slots:
         ReglerFenster f;
         f.r->setzeOben(4.5f);
         f.r->setzeHoehe(273.5f);
-        QCOMPARE(f.r->y(), 4);
-        QCOMPARE(f.r->height(), 274);
+        QCOMPARE(f.r->steuerelement()->y(), 4);
+        QCOMPARE(f.r->steuerelement()->height(), 274);
         f.r->setzeOben(5.5f);
-        QCOMPARE(f.r->y(), 6);
+        QCOMPARE(f.r->steuerelement()->y(), 6);
     }
 };
 

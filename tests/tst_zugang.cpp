@@ -165,12 +165,12 @@ private slots:
         QVERIFY(f->strahl().Zeit > 0);
 
         QTest::keyClick(fokus(), Qt::Key_Tab);
-        QCOMPARE(fokus(), a);
+        QCOMPARE(fokus(), a->steuerelement());
         QTest::keyClick(fokus(), Qt::Key_Up);
         QCOMPARE(f->strahl().StrahlY, 249.0f);
 
         QTest::keyClick(fokus(), Qt::Key_Tab);
-        QCOMPARE(fokus(), fr);
+        QCOMPARE(fokus(), fr->steuerelement());
         QTest::keyClick(fokus(), Qt::Key_PageUp);
         QCOMPARE(fr->wert(), 90);
         QCOMPARE(f->strahl().Periode, 90 * 0.1);
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(a->wert(), 1); // |250 - 249|
 
         QTest::keyClick(fokus(), Qt::Key_Tab);
-        QCOMPARE(fokus(), zb);
+        QCOMPARE(fokus(), zb->steuerelement());
         QTest::keyClick(fokus(), Qt::Key_End);
         QCOMPARE(zb->wert(), 1000);
 
@@ -200,7 +200,7 @@ private slots:
         // Back to the button and the amplitude slider with Shift+Tab.
         QTest::keyClick(fokus(), Qt::Key_Tab);
         QTest::keyClick(fokus(), Qt::Key_Tab);
-        QCOMPARE(fokus(), a);
+        QCOMPARE(fokus(), a->steuerelement());
         QTest::keyClick(fokus(), Qt::Key_Backtab);
         QCOMPARE(fokus(), knopf);
         // Enter runs it too, and a sine is drawn.
