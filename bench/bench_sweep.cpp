@@ -13,6 +13,7 @@
 // On X11 when DISPLAY is set, otherwise on Qt's offscreen platform; it says which.
 #include "bildschirm.h"
 #include "form1.h"
+#include "laufzeit.h"
 #include "regler.h"
 #include "verzoegerung.h"
 

@@ -1,13 +1,12 @@
 #include "formular.h"
 
 #include "bildschirm.h"
+#include "fenstersystem.h"
 #include "marke.h"
 #include "regler.h"
 #include "schaltflaeche.h"
+#include "zugang.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,23 +20,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdlib>
-
-#if OSZI_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-// xkb.h names a field `explicit`, a keyword in C++: it is renamed while the header is read.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
-#endif
 
 namespace oszi {
 
@@ -57,80 +39,27 @@ public:
     }
 };
 
-// What a screen reader is told about the widgets Qt has no accessible interface for: the form
-// is a window, the screen a graphic, a marker an indicator of the beam's coordinate.
-QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
-{
-    if (!objekt || !objekt->isWidgetType())
-        return nullptr;
-    auto *w = static_cast<QWidget *>(objekt);
-    if (klasse == QLatin1String(Formular::staticMetaObject.className()))
-        return new QAccessibleWidget(w, QAccessible::Window);
-    if (klasse == QLatin1String(Bildschirm::staticMetaObject.className()))
-        return new QAccessibleWidget(w, QAccessible::Graphic);
-    if (klasse == QLatin1String(Marke::staticMetaObject.className()))
-        return new QAccessibleWidget(w, QAccessible::Indicator);
-    return nullptr;
-}
-
-} // namespace
-
-// Watches the window system for the window's end. On X11 another client can destroy the
-// window (XDestroyWindow); Qt reports nothing of it, and the program would go on without a
-// window.
-class Formular::Waechter final : public QAbstractNativeEventFilter
+// Hands the native window's update requests to the frame pacer.
+class UpdateAnfragen final : public QObject
 {
 public:
-    explicit Waechter(Formular &f)
-        : m_f(f)
+    UpdateAnfragen(Bildtakt &takt, QObject *eltern)
+        : QObject(eltern)
+        , m_takt(takt)
     {
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~Waechter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
-    bool nativeEventFilter(const QByteArray &art, void *nachricht, qintptr *) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-#if OSZI_XCB
-        if (art == "xcb_generic_event_t") {
-            const auto *e = static_cast<const xcb_generic_event_t *>(nachricht);
-            if ((e->response_type & 0x7f) == XCB_DESTROY_NOTIFY
-                && reinterpret_cast<const xcb_destroy_notify_event_t *>(e)->window
-                    == m_f.internalWinId()) {
-                m_f.fensterVerloren();
-                return true;
-            }
-        }
-#else
-        Q_UNUSED(art);
-        Q_UNUSED(nachricht);
-#endif
+        if (event->type() == QEvent::UpdateRequest)
+            m_takt.anfrageEingetroffen();
         return false;
     }
 
 private:
-    Formular &m_f;
+    Bildtakt &m_takt;
 };
 
-// A key held down reaches the program as presses only, and one release at the end: the X server
-// otherwise sends a release and a press for every repeat, and a pump that sees the release
-// before its press arrives cannot tell the repeat from a real release.
-void tastenwiederholungErkennbar()
-{
-#if OSZI_XCB
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 && x11->connection()) {
-        xcb_connection_t *c = x11->connection();
-        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        std::free(xcb_xkb_per_client_flags_reply(
-            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
-    }
-#endif
-}
-
-void laufzeitVorbereiten()
-{
-    qputenv("QT_NO_GLIB", "1");
-}
+} // namespace
 
 Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent)
     : QWidget(parent)
@@ -146,11 +75,7 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
     schrift.setPixelSize(SchriftPixel);
     setFont(schrift);
 
-    static const bool zugang = [] {
-        QAccessible::installFactory(zugangFuer);
-        return true;
-    }();
-    Q_UNUSED(zugang);
+    zugangEinrichten();
 
     m_stil = new KnappeBeschriftung;
     m_stil->setParent(this);
@@ -262,8 +187,8 @@ void Formular::fensterVerloren()
 void Formular::starten()
 {
     if (!m_waechter) {
-        m_waechter = std::make_unique<Waechter>(*this);
-        tastenwiederholungErkennbar();
+        m_waechter = fensterBewachen(*this, [this] { fensterVerloren(); });
+        tastenwiederholungOhneLoslassen();
     }
     if (!m_geladen) {
         m_geladen = true;
@@ -275,7 +200,7 @@ void Formular::starten()
         // by the display (Wayland's frame callbacks); elsewhere the screen's refresh rate.
         m_fenster = windowHandle();
         m_takt.anbinden(m_fenster, QGuiApplication::platformName().startsWith(u"wayland"));
-        m_fenster->installEventFilter(this);
+        m_fenster->installEventFilter(new UpdateAnfragen(m_takt, this));
         connect(m_fenster, &QWindow::screenChanged, this, &Formular::bildrateVerfolgen);
         bildrateVerfolgen(m_fenster->screen());
     }
@@ -342,11 +267,7 @@ void Formular::bildrateVerfolgen(QScreen *bildschirm)
 
 bool Formular::eventFilter(QObject *objekt, QEvent *event)
 {
-    if (objekt == m_fenster) {
-        if (event->type() == QEvent::UpdateRequest)
-            m_takt.anfrageEingetroffen();
-        return false;
-    }
+    // A label that names a control is shown again: the control takes its text as its name.
     if (event->type() == QEvent::ShowToParent)
         namenNachBeschriftung(static_cast<QWidget *>(objekt));
     return QWidget::eventFilter(objekt, event);

@@ -15,11 +15,7 @@
 
 namespace oszi {
 
-// The run time's process-wide choices, made before the application object exists: Qt's own
-// event dispatcher rather than GLib's, since the sweep pumps once a step and one pump call
-// through Qt's dispatcher costs less. Every service the window uses (input methods, the
-// accessibility bridge over D-Bus, timers, the window system) works with either.
-void laufzeitVorbereiten();
+class Fensterwaechter;
 
 // The form run time: builds a fixed-size window and its controls from a layout, raises the
 // window's Load event once before any handler can see an event, shows the window, and
@@ -73,7 +69,7 @@ protected:
     // Tab and Shift+Tab, and the focus's move away from a control that is disabled or hidden:
     // the next control of the tab order that can take the focus.
     bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject *objekt, QEvent *event) override;
+    bool eventFilter(QObject *objekt, QEvent *event) override; // the labels' visibility
 
 private:
     void bildrateVerfolgen(QScreen *bildschirm); // the frames follow this screen's refresh
@@ -90,8 +86,7 @@ private:
     bool m_geladen = false;
     QWindow *m_fenster = nullptr; // the native window, once shown
     QMetaObject::Connection m_bildrate;
-    class Waechter;
-    std::unique_ptr<Waechter> m_waechter;
+    std::unique_ptr<Fensterwaechter> m_waechter;
 };
 
 } // namespace oszi

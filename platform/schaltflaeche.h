@@ -7,7 +7,12 @@ namespace oszi {
 // The command button. A key held down on it is one click, however long it is held and however
 // the window system repeats it: Space clicks once on its release, Return and Enter once on
 // their press. A repeated press of a key that is already down, and a repeat's release, do
-// nothing.
+// nothing; losing the focus forgets the keys held, since their releases go elsewhere.
+//
+// This is one half of "a held key is one click". The other is on X11, where the run time asks
+// the server for repeats as presses only (tastenwiederholungOhneLoslassen, fenstersystem.h), so
+// that a repeat never arrives as a release; those presses carry no repeat flag, and this
+// record of held keys drops them.
 class Schaltflaeche : public QPushButton
 {
     Q_OBJECT

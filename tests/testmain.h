@@ -3,6 +3,7 @@
 // The tests' main: the run time prepared as the program prepares it, then QtTest as
 // QTEST_MAIN runs it.
 #include "formular.h"
+#include "laufzeit.h"
 
 #include <QApplication>
 #include <QTest>

@@ -4,6 +4,7 @@
 // the test has its own Xvfb.
 #include "form1.h"
 #include "formular.h"
+#include "laufzeit.h"
 #include "xserver.h"
 
 #include <QProcess>

@@ -8,6 +8,7 @@
 #include "bild.h"
 #include "bildschirm.h"
 #include "form1_layout.h"
+#include "laufzeit.h"
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"

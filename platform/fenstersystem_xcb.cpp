@@ -1,0 +1,77 @@
+// The window system on X11, through Qt's own xcb connection.
+#include "fenstersystem.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+// xkb.h names a field `explicit`, a keyword in C++: it is renamed while the header is read.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+namespace oszi {
+
+namespace {
+
+class XcbWaechter final : public Fensterwaechter, public QAbstractNativeEventFilter
+{
+public:
+    XcbWaechter(const QWidget &fenster, std::function<void()> verloren)
+        : m_fenster(fenster)
+        , m_verloren(std::move(verloren))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~XcbWaechter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &art, void *nachricht, qintptr *) override
+    {
+        if (art != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(nachricht);
+        if ((e->response_type & 0x7f) == XCB_DESTROY_NOTIFY
+            && reinterpret_cast<const xcb_destroy_notify_event_t *>(e)->window
+                == m_fenster.internalWinId()) {
+            m_verloren();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    const QWidget &m_fenster;
+    std::function<void()> m_verloren;
+};
+
+} // namespace
+
+std::unique_ptr<Fensterwaechter> fensterBewachen(
+    const QWidget &fenster, std::function<void()> verloren)
+{
+    return std::make_unique<XcbWaechter>(fenster, std::move(verloren));
+}
+
+void tastenwiederholungOhneLoslassen()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        return;
+    xcb_connection_t *c = x11->connection();
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    std::free(xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+}
+
+} // namespace oszi
