@@ -96,7 +96,7 @@ void Form1::laden()
 {
     m_strahl.Angehalten = true;
     m_strahl.StrahlX = 0;
-    m_strahl.StrahlY = 250;
+    m_strahl.StrahlY = static_cast<float>(Mittellinie);
     m_strahl.Zeit = 0;
     m_strahl.Periode = 10;
 }
@@ -158,7 +158,8 @@ void Form1::BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, i
     lblAuslenkung->setVisible(AuslenkungAnzeigen);
     lblAmplitude->setVisible(FrequenzAktiv);
     if (sldAmplitude->max() == AmplitudeManuell.max)
-        sldAmplitude->setzeWert(runden(std::fabs(250.0f - m_strahl.StrahlY)));
+        sldAmplitude->setzeWert(
+            runden(std::fabs(static_cast<float>(Mittellinie) - m_strahl.StrahlY)));
     if (ReglerMax == AmplitudeManuell.max)
         sldAmplitude->setzeWert(runden(m_strahl.StrahlY));
     sldAmplitude->setzeOben(static_cast<float>(ReglerOben));

@@ -1,5 +1,7 @@
 #include "form1_layout.h"
 
+#include "strahllauf.h"
+
 #include <array>
 #include <cstring>
 
@@ -39,16 +41,19 @@ const std::array<Element, 23> layout{{
     {.name = "sldAmplitude", .art = Art::Regler, .links = AmplitudeLinks,
      .oben = AmplitudeManuell.oben, .breite = AmplitudeBreite, .hoehe = AmplitudeManuell.hoehe,
      .tab = 2,
-     .regler = {Qt::Vertical, 0, AmplitudeManuell.max, 250, 1, 50, Links, 50,
+     .regler = {Qt::Vertical, 0, AmplitudeManuell.max, Mittellinie, 1, 50, Links, 50,
                 Bahn::EinPixelProEinheit}},
     {.name = "cmdStartStop", .art = Art::Schaltflaeche, .links = 536, .oben = 568,
      .breite = 147, .hoehe = 37, .text = "Start", .tab = 1},
-    {.name = "Picture1", .art = Art::Bildschirm, .links = 17, .oben = 15, .breite = 504,
-     .hoehe = 504, .tab = 0, .bildschirm = {Schwarz, Gruen, 2}, .zugaenglich = "Bildschirm"},
-    {.name = "Line2", .art = Art::Linie, .in = "Picture1", .linie = QLine(250, 0, 250, 500),
-     .farbe = Grau},
-    {.name = "Line1", .art = Art::Linie, .in = "Picture1", .linie = QLine(0, 250, 500, 250),
-     .farbe = Grau},
+    // The screen: its drawing area inside a border.
+    {.name = "Picture1", .art = Art::Bildschirm, .links = Picture1Ort.x(),
+     .oben = Picture1Ort.y(), .breite = SchirmSeite + 2 * Bildschirm::Rand,
+     .hoehe = SchirmSeite + 2 * Bildschirm::Rand, .tab = 0, .bildschirm = {Schwarz, Gruen, 2},
+     .zugaenglich = "Bildschirm"},
+    {.name = "Line2", .art = Art::Linie, .in = "Picture1",
+     .linie = QLine(Mittellinie, 0, Mittellinie, SchirmSeite), .farbe = Grau},
+    {.name = "Line1", .art = Art::Linie, .in = "Picture1",
+     .linie = QLine(0, Mittellinie, SchirmSeite, Mittellinie), .farbe = Grau},
     {.name = "Frame1", .art = Art::Rahmen, .links = 576, .oben = 16, .breite = 105,
      .hoehe = 129, .text = "Vertikalablenkung", .tab = 8},
     {.name = "Label6", .art = Art::Beschriftung, .links = 488, .oben = 576, .breite = 25,
@@ -69,9 +74,12 @@ const std::array<Element, 23> layout{{
     {.name = "lblAmplitude", .art = Art::Beschriftung, .links = 523, .oben = 536, .breite = 57,
      .hoehe = 17, .text = "Amplitude", .tab = 9, .sichtbar = false, .zentriert = true,
      .fuer = "sldAmplitude"},
-    {.name = "Shape2", .art = Art::Figur, .links = 12, .oben = 520, .breite = 13, .hoehe = 11,
+    // The markers start where the sweep puts them for the beam at (0, Mittellinie).
+    {.name = "Shape2", .art = Art::Figur, .links = int(MarkenVersatz), .oben = int(MarkenSchiene),
+     .breite = 13, .hoehe = 11,
      .zugaenglich = "x-Koordinate"},
-    {.name = "Shape1", .art = Art::Figur, .links = 520, .oben = 262, .breite = 13, .hoehe = 11,
+    {.name = "Shape1", .art = Art::Figur, .links = int(MarkenSchiene),
+     .oben = int(MarkenVersatz) + Mittellinie, .breite = 13, .hoehe = 11,
      .zugaenglich = "y-Koordinate"},
 }};
 // clang-format on

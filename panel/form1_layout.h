@@ -1,6 +1,8 @@
 #pragma once
 
+#include "bildschirm.h"
 #include "layout.h"
+#include "strahl.h"
 
 #include <QPoint>
 #include <QRect>
@@ -15,8 +17,10 @@ namespace oszi {
 extern const Fenster Form1Fenster;
 std::span<const Element> Form1Layout();
 
-// Screen point (x, y) lies at window point (x + 19, y + 17): inside Picture1's border.
-inline constexpr QPoint SchirmImFenster { 19, 17 };
+// Picture1's top-left corner in the window; the screen's drawing area lies inside its border,
+// so screen point (x, y) lies at window point (x + 19, y + 17).
+inline constexpr QPoint Picture1Ort { 17, 15 };
+inline constexpr QPoint SchirmImFenster = Picture1Ort + QPoint(Bildschirm::Rand, Bildschirm::Rand);
 
 // The amplitude slider's two places, one per kind of mode. Beside the whole screen for the
 // manual deflection (0 ... 500, one pixel a unit: value y beside screen row y); beside the
@@ -29,8 +33,8 @@ struct AmplitudenLage
 };
 inline constexpr int AmplitudeLinks = 535;
 inline constexpr int AmplitudeBreite = 32;
-inline constexpr AmplitudenLage AmplitudeManuell { 4, 526, 500 };
-inline constexpr AmplitudenLage AmplitudeWelle { 255, 274, 250 };
+inline constexpr AmplitudenLage AmplitudeManuell { 4, 526, SchirmSeite };
+inline constexpr AmplitudenLage AmplitudeWelle { 255, 274, Mittellinie };
 constexpr QRect amplitudenRechteck(const AmplitudenLage &lage)
 {
     return QRect(AmplitudeLinks, lage.oben, AmplitudeBreite, lage.hoehe);

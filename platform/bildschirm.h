@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bildtakt.h"
+#include "strahl.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,7 +23,7 @@ class Bildschirm : public QWidget, public Nachziehbar
 
 public:
     static constexpr int Rand = 2; // border width, pixels
-    static constexpr int Flaeche = 500; // drawing area, screen pixels a side
+    static constexpr int Flaeche = SchirmSeite; // drawing area, screen pixels a side
 
     explicit Bildschirm(Bildtakt &takt, QWidget *parent = nullptr);
 

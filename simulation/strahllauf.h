@@ -9,7 +9,8 @@ namespace oszi {
 
 // Constants of one sweep step.
 inline constexpr double Vorschub = 0.001; // screen pixels per step per unit of the time base
-inline constexpr std::int32_t RechterRand = 500; // the beam wraps when x is greater than this
+inline constexpr std::int32_t RechterRand
+    = SchirmSeite; // the beam wraps when x is greater than this
 inline constexpr double Zeitschritt = 0.001; // time units per step
 inline constexpr float MarkenSchiene = 520; // window pixels: left of Shape1, top of Shape2
 inline constexpr float MarkenVersatz = 12; // window pixels added to the beam coordinate

@@ -1,5 +1,7 @@
 #include "wellen.h"
 
+#include "strahl.h"
+
 #include <cmath>
 
 namespace oszi {
@@ -17,7 +19,7 @@ float SinusY(double zeit, double periode, std::int32_t a)
     w = w * Pi;
     w = w / periode;
     const double s = std::sin(w);
-    const double y = static_cast<double>(a) * s + 250.0;
+    const double y = static_cast<double>(a) * s + static_cast<double>(Mittellinie);
     return static_cast<float>(y);
 }
 
@@ -25,7 +27,7 @@ float RechteckY(double zeit, double periode, std::int32_t a)
 {
     const double r = ZeitInPeriode(zeit, periode);
     const double h = periode / 2.0;
-    const std::int32_t y = r < h ? 250 + a : 250 - a;
+    const std::int32_t y = r < h ? Mittellinie + a : Mittellinie - a;
     return static_cast<float>(y);
 }
 
@@ -36,7 +38,7 @@ float SaegezahnY(double zeit, double periode, std::int32_t a)
     const double r = ZeitInPeriode(zeit, periode);
     double v = k * r;
     v = v - static_cast<double>(a);
-    const double y = 250.0 - v;
+    const double y = static_cast<double>(Mittellinie) - v;
     return static_cast<float>(y);
 }
 
