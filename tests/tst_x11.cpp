@@ -170,14 +170,29 @@ private slots:
 
     void init()
     {
+        // After a failed init (cleanup does not run then) its program may still be running.
+        if (programm.state() != QProcess::NotRunning) {
+            programm.kill();
+            programm.waitForFinished();
+        }
         programm.setProcessEnvironment(umgebung());
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
+        // Generous: a loaded 2-core machine under the sanitizers.
         fenster = QString::fromLatin1(werkzeug(
-            "xdotool", { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$" }, 15000)
+            "xdotool", { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$" }, 60000)
                                           .split('\n')
                                           .value(0));
-        QVERIFY2(!fenster.isEmpty(), "no window");
+        if (fenster.isEmpty()) {
+            // Ended or hung: what it said, and it goes, so that the next test starts afresh.
+            const bool lief = programm.state() != QProcess::NotRunning;
+            programm.kill();
+            programm.waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("no window (%1, exit code %2): %3")
+                                 .arg(lief ? "still running" : "ended")
+                                 .arg(programm.exitCode())
+                                 .arg(QString::fromLocal8Bit(programm.readAllStandardError()))));
+        }
         // The first frame: the crosshair on the screen.
         QVERIFY2(
             bisZu([&] { return farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau; }),
