@@ -3,6 +3,8 @@
 // What the installation tests share: running a tool, and checking an installed tree (a prefix,
 // or /usr of an unpacked or installed package) for the files a desktop needs, each validated
 // with the desktop's own tools, and its program started.
+#include "kind.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,7 @@ inline bool startet(const QString &programm, QString *warum)
     u.insert("XDG_RUNTIME_DIR", laufzeit.path());
     QProcess p;
     p.setProcessEnvironment(u);
+    mitDemTestBeenden(p);
     p.start(programm, {});
     if (!p.waitForStarted(5000)) {
         *warum = "does not start: " + p.errorString();

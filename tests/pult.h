@@ -5,6 +5,7 @@
 #include "eingabe.h"
 #include "form1.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -15,7 +16,7 @@
 struct Pult
 {
     oszi::Form1 f;
-    int pumpen = 0; // pumps of all sweeps run by lauf() since the fixture was made
+    int pumpen = 0; // pumps of all sweeps driven since the fixture was made
 
     Pult()
     {
@@ -31,22 +32,47 @@ struct Pult
     oszi::Strahl &s() { return f.strahl(); }
     QPushButton *knopf() { return e<QPushButton>("cmdStartStop"); }
 
-    // Clicks Start for real and runs the sweep for n steps: proSchritt(k) runs at the start
-    // of the k-th pump, before the events are delivered; the stop click is posted in the
-    // n-th. Returns when the click handler has returned.
-    void lauf(int n, std::function<void(int)> proSchritt = {})
+    // Drives the running sweeps from their pump: proSchritt(k) runs at the start of the k-th
+    // pump (k from 1, counted over every sweep until the next call), before the events are
+    // delivered. Past `grenze` pumps the sweeps are stopped, an event loop the test runs ends
+    // with 99, and grenzeErreicht() says so: a test whose stop never comes fails, it does not
+    // hang.
+    void treiben(std::function<void(int)> proSchritt, int grenze = StandardGrenze)
     {
         const int start = pumpen;
-        f.setzeSchrittHaken([this, n, start, proSchritt] {
+        m_grenzeErreicht = false;
+        f.setzeSchrittHaken([this, start, grenze, proSchritt = std::move(proSchritt)] {
             ++pumpen;
             const int k = pumpen - start;
             if (proSchritt)
                 proSchritt(k);
-            if (k == n)
-                klickPosten(knopf());
+            if (k >= grenze) {
+                if (!m_grenzeErreicht)
+                    QCoreApplication::exit(99);
+                m_grenzeErreicht = true;
+                s().Angehalten = true;
+            }
         });
+    }
+    bool grenzeErreicht() const { return m_grenzeErreicht; }
+    static constexpr int StandardGrenze = 100000;
+
+    // Clicks Start for real and runs the sweep for n steps: proSchritt(k) as with treiben();
+    // the stop click is posted in the n-th pump. Returns when the click handler has returned;
+    // a stop click that does not stop fails the test after 1000 more steps.
+    void lauf(int n, std::function<void(int)> proSchritt = {})
+    {
+        treiben(
+            [this, n, proSchritt = std::move(proSchritt)](int k) {
+                if (proSchritt)
+                    proSchritt(k);
+                if (k == n)
+                    klickPosten(knopf());
+            },
+            n + 1000);
         QTest::mouseClick(knopf(), Qt::LeftButton);
         f.setzeSchrittHaken({});
+        QVERIFY2(!m_grenzeErreicht, "the stop click did not stop the sweep");
     }
 
     // Selects a mode option with a real click on its indicator.
@@ -56,25 +82,32 @@ struct Pult
         QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
         QVERIFY(e<QRadioButton>(option)->isChecked());
     }
+
+private:
+    bool m_grenzeErreicht = false;
 };
 
-// A test class whose every test function starts with a fresh front panel, `f`.
+// A test class whose every test function starts with a fresh front panel, `p`, and its window
+// `f`.
 class PultTest : public QObject
 {
     Q_OBJECT
 
 protected:
+    Pult *p = nullptr;
     oszi::Form1 *f = nullptr;
 
 private slots:
     void init()
     {
         m_pult = std::make_unique<Pult>();
+        p = m_pult.get();
         f = &m_pult->f;
     }
     void cleanup()
     {
         m_pult.reset();
+        p = nullptr;
         f = nullptr;
     }
 

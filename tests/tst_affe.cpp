@@ -271,23 +271,21 @@ private slots:
         // Inside a sweep: between two steps, now and then an action; once the budget is
         // spent, stop clicks until every sweep has ended.
         auto *knopf = f.element<QPushButton>("cmdStartStop");
-        f.setzeSchrittHaken([&] {
-            ++affe.schritte;
-            affe.pruefen("im Lauf");
-            if (affe.aktionen < ziel) {
-                if (takt() % 6 == 0) {
-                    affe.handeln();
-                    ++affe.imLauf;
+        // A bound, should the stop clicks no longer stop: a few steps per action is the rule.
+        p.treiben(
+            [&](int) {
+                ++affe.schritte;
+                affe.pruefen("im Lauf");
+                if (affe.aktionen < ziel) {
+                    if (takt() % 6 == 0) {
+                        affe.handeln();
+                        ++affe.imLauf;
+                    }
+                } else if (!f.strahl().Angehalten) {
+                    klickPosten(knopf);
                 }
-            } else if (!f.strahl().Angehalten) {
-                klickPosten(knopf);
-            }
-            // A guard, should the stop clicks no longer stop: a few steps per action is the rule.
-            if (affe.schritte > 20 * ziel + 10000) {
-                affe.verletzungen << QStringLiteral("the sweep does not stop");
-                f.strahl().Angehalten = true;
-            }
-        });
+            },
+            int(20 * ziel + 10000));
         while (affe.aktionen < ziel) {
             affe.handeln();
             QCoreApplication::processEvents(); // may run a whole sweep, driven from its pump
@@ -306,6 +304,7 @@ private slots:
             saat, affe.aktionen, affe.imLauf, affe.schritte, affe.tiefste,
             qlonglong(affe.verletzungen.size()));
         QVERIFY2(affe.verletzungen.isEmpty(), qPrintable(affe.verletzungen.join('\n')));
+        QVERIFY2(!p.grenzeErreicht(), "the sweep does not stop");
         // About half of the input arrives inside sweeps (the seeds give 50 to 53 %); the check
         // asks for more than two fifths.
         QVERIFY2(affe.imLauf * 5 > affe.aktionen * 2, "the input mostly missed the sweeps");

@@ -84,14 +84,7 @@ private slots:
             QTest::keyClick(a->steuerelement(), Qt::Key_PageDown); // 100
         QCOMPARE(f.strahl().StrahlY, 100.0f);
         f.element<Regler>("sldZeitablenkung")->setzeWert(1000);
-        auto *knopf = f.element<QPushButton>("cmdStartStop");
-        int schritte = 0;
-        f.setzeSchrittHaken([&] {
-            if (++schritte == 300)
-                knopf->click();
-        });
-        knopf->click();
-        f.setzeSchrittHaken({});
+        p.lauf(300);
 
         // The 2-pixel line is 4 device pixels: logical rows 99 and 100, device rows 198 ... 201.
         for (int y = 198; y <= 201; ++y)

@@ -23,124 +23,120 @@
 
 using namespace oszi;
 
-class TstInstrument : public QObject
+class TstInstrument : public PultTest
 {
     Q_OBJECT
 
 private slots:
     void startStoppUndNeustart()
     {
-        Pult p;
-        QCOMPARE(p.knopf()->text(), QStringLiteral("Start"));
+        QCOMPARE(p->knopf()->text(), QStringLiteral("Start"));
         QString waehrend;
-        p.lauf(7, [&](int k) {
+        p->lauf(7, [&](int k) {
             if (k == 3)
-                waehrend = p.knopf()->text();
+                waehrend = p->knopf()->text();
         });
         QCOMPARE(waehrend, QStringLiteral("Stopp!"));
-        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
-        QVERIFY(p.s().Angehalten);
-        QCOMPARE(p.f.tiefe(), 0);
+        QCOMPARE(p->knopf()->text(), QStringLiteral("Start!"));
+        QVERIFY(p->s().Angehalten);
+        QCOMPARE(p->f.tiefe(), 0);
         // The step whose pump handled the stop still advanced the time.
-        QCOMPARE(p.s().Zeit, zeitNach(7));
-        QCOMPARE(p.s().StrahlX, 7 * (10 * 0.001));
+        QCOMPARE(p->s().Zeit, zeitNach(7));
+        QCOMPARE(p->s().StrahlX, 7 * (10 * 0.001));
 
         // The trace stays, on the backing image and in the window.
-        const QImage &bild = p.e<Bildschirm>("Picture1")->bild();
+        const QImage &bild = p->e<Bildschirm>("Picture1")->bild();
         QVERIFY(gruen(bild, 0, 249));
-        QVERIFY(gruen(p.f.grab().toImage(), 19, 266));
+        QVERIFY(gruen(p->f.grab().toImage(), 19, 266));
 
         // A restart continues without clearing.
-        p.lauf(3);
-        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
-        QCOMPARE(p.s().Zeit, zeitNach(10));
+        p->lauf(3);
+        QCOMPARE(p->knopf()->text(), QStringLiteral("Start!"));
+        QCOMPARE(p->s().Zeit, zeitNach(10));
         QVERIFY(gruen(bild, 0, 249));
     }
 
     void umlaufUndLoeschen()
     {
-        Pult p;
-        p.e<Regler>("sldZeitablenkung")->setzeWert(1000); // one pixel a step
-        p.lauf(500);
-        QCOMPARE(p.s().StrahlX, 500.0); // exactly at the edge: no wrap yet
-        const QImage &bild = p.e<Bildschirm>("Picture1")->bild();
+        p->e<Regler>("sldZeitablenkung")->setzeWert(1000); // one pixel a step
+        p->lauf(500);
+        QCOMPARE(p->s().StrahlX, 500.0); // exactly at the edge: no wrap yet
+        const QImage &bild = p->e<Bildschirm>("Picture1")->bild();
         QVERIFY(gruen(bild, 498, 249));
-        p.lauf(1); // draws 499 -> 500, advances to 501, clears in the same step
-        QCOMPARE(p.s().StrahlX, 0.0);
+        p->lauf(1); // draws 499 -> 500, advances to 501, clears in the same step
+        QCOMPARE(p->s().StrahlX, 0.0);
         QCOMPARE(gruenePixel(bild), 0);
         // The crosshair is no drawing: it is still on the screen.
-        const QImage fenster = p.f.grab().toImage();
+        const QImage fenster = p->f.grab().toImage();
         QCOMPARE(farbe(fenster, 269, 100), Grau);
-        p.lauf(2);
+        p->lauf(2);
         QVERIFY(gruen(bild, 0, 249));
-        QCOMPARE(p.s().StrahlX, 2.0);
+        QCOMPARE(p->s().StrahlX, 2.0);
     }
 
     void markenFolgenDemStrahl()
     {
-        Pult p;
-        p.e<Regler>("sldZeitablenkung")->setzeWert(500); // half a pixel a step
-        p.lauf(12);
+        p->e<Regler>("sldZeitablenkung")->setzeWert(500); // half a pixel a step
+        p->lauf(12);
         // The last move came in step 12, to 12 + 5.5, rounded to even: 18. At the stop the
         // widget stands there.
-        QCOMPARE(p.e<Marke>("Shape2")->pos(), QPoint(18, 520));
-        QCOMPARE(p.e<Marke>("Shape1")->pos(), QPoint(520, 262)); // manual, y unchanged
+        QCOMPARE(p->e<Marke>("Shape2")->pos(), QPoint(18, 520));
+        QCOMPARE(p->e<Marke>("Shape1")->pos(), QPoint(520, 262)); // manual, y unchanged
 
-        p.waehlen("optSinus");
-        p.e<Regler>("sldAmplitude")->setzeWert(200);
-        p.lauf(1800);
-        const float y = p.s().StrahlY;
-        QVERIFY(std::abs(p.e<Marke>("Shape1")->pos().y() - (y + 12)) <= 1.0f);
+        p->waehlen("optSinus");
+        p->e<Regler>("sldAmplitude")->setzeWert(200);
+        p->lauf(1800);
+        const float y = p->s().StrahlY;
+        QVERIFY(std::abs(p->e<Marke>("Shape1")->pos().y() - (y + 12)) <= 1.0f);
 
         // Unticked while the sweep runs: both hide at once, nothing moves, the sweep goes on.
-        auto *haken = p.e<QCheckBox>("chkKoordAnzeigen");
+        auto *haken = p->e<QCheckBox>("chkKoordAnzeigen");
         QPoint x1, y1;
         bool versteckt = false;
-        p.lauf(600, [&](int k) {
+        p->lauf(600, [&](int k) {
             if (k == 5)
                 klickPosten(haken);
             if (k == 6) {
-                versteckt = p.e<Marke>("Shape1")->isHidden() && p.e<Marke>("Shape2")->isHidden();
-                x1 = p.e<Marke>("Shape2")->ort();
-                y1 = p.e<Marke>("Shape1")->ort();
+                versteckt = p->e<Marke>("Shape1")->isHidden() && p->e<Marke>("Shape2")->isHidden();
+                x1 = p->e<Marke>("Shape2")->ort();
+                y1 = p->e<Marke>("Shape1")->ort();
             }
         });
         QVERIFY(versteckt);
         QVERIFY(!haken->isChecked());
-        QCOMPARE(p.e<Marke>("Shape2")->ort(), x1);
-        QCOMPARE(p.e<Marke>("Shape1")->ort(), y1);
+        QCOMPARE(p->e<Marke>("Shape2")->ort(), x1);
+        QCOMPARE(p->e<Marke>("Shape1")->ort(), y1);
         QTest::mouseClick(haken, Qt::LeftButton, {}, klickPunkt(haken));
-        QVERIFY(p.e<Marke>("Shape1")->isVisible() && p.e<Marke>("Shape2")->isVisible());
+        QVERIFY(p->e<Marke>("Shape1")->isVisible() && p->e<Marke>("Shape2")->isVisible());
     }
 
     void amplitudenRegler()
     {
-        Pult p;
-        auto *a = p.e<Regler>("sldAmplitude");
-        auto *shape1 = p.e<Marke>("Shape1");
+        auto *a = p->e<Regler>("sldAmplitude");
+        auto *shape1 = p->e<Marke>("Shape1");
         a->steuerelement()->setFocus();
         // Manual mode, stopped: the beam and the y marker follow at once, hidden or not.
         QTest::keyClick(a->steuerelement(), Qt::Key_Down);
-        QCOMPARE(p.s().StrahlY, 251.0f);
+        QCOMPARE(p->s().StrahlY, 251.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 263));
         QTest::mouseClick(
-            p.e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p.e("chkKoordAnzeigen")));
+            p->e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p->e("chkKoordAnzeigen")));
         QVERIFY(shape1->isHidden());
         QTest::keyClick(a->steuerelement(), Qt::Key_End);
-        QCOMPARE(p.s().StrahlY, 500.0f);
+        QCOMPARE(p->s().StrahlY, 500.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 512));
         QTest::mouseClick(
-            p.e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p.e("chkKoordAnzeigen")));
+            p->e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p->e("chkKoordAnzeigen")));
 
         // While running: only StrahlY at once; the next step draws to it, the marker follows.
         QTest::keyClick(a->steuerelement(), Qt::Key_Home);
-        QCOMPARE(p.s().StrahlY, 0.0f);
+        QCOMPARE(p->s().StrahlY, 0.0f);
         float yNachTaste = -1;
-        p.lauf(6, [&](int k) {
+        p->lauf(6, [&](int k) {
             if (k == 3)
                 tastePosten(a->steuerelement(), Qt::Key_PageDown);
             if (k == 4) {
-                yNachTaste = p.s().StrahlY;
+                yNachTaste = p->s().StrahlY;
                 QCOMPARE(shape1->ort(), QPoint(520, 62)); // moved by step 4, from the new y
             }
         });
@@ -148,11 +144,11 @@ private slots:
         QCOMPARE(shape1->pos(), QPoint(520, 62));
 
         // A wave, stopped: the value is the amplitude; StrahlY holds it, the marker stays.
-        p.waehlen("optSinus");
+        p->waehlen("optSinus");
         a->steuerelement()->setFocus();
         const QPoint vorher = shape1->pos();
         QTest::keyClick(a->steuerelement(), Qt::Key_Down);
-        QCOMPARE(p.s().StrahlY, float(a->wert()));
+        QCOMPARE(p->s().StrahlY, float(a->wert()));
         QCOMPARE(shape1->pos(), vorher);
     }
 
@@ -177,16 +173,15 @@ private slots:
         QFETCH(Qt::Key, taste);
         QFETCH(int, neu);
         QFETCH(double, zeitDanach);
-        Pult p;
-        auto *fr = p.e<Regler>("sldFrequenz");
-        p.s().Zeit = zeit;
+        auto *fr = p->e<Regler>("sldFrequenz");
+        p->s().Zeit = zeit;
         fr->setzeWert(von); // a program write: Periode stays 10
-        QCOMPARE(p.s().Periode, 10.0);
+        QCOMPARE(p->s().Periode, 10.0);
         fr->steuerelement()->setFocus();
         QTest::keyClick(fr->steuerelement(), taste);
         QCOMPARE(fr->wert(), neu);
-        QCOMPARE(std::bit_cast<quint64>(p.s().Periode), std::bit_cast<quint64>(neu * 0.1));
-        QCOMPARE(std::bit_cast<quint64>(p.s().Zeit), std::bit_cast<quint64>(zeitDanach));
+        QCOMPARE(std::bit_cast<quint64>(p->s().Periode), std::bit_cast<quint64>(neu * 0.1));
+        QCOMPARE(std::bit_cast<quint64>(p->s().Zeit), std::bit_cast<quint64>(zeitDanach));
     }
 
     void betriebsartWechseln_data()
@@ -213,14 +208,13 @@ private slots:
         QFETCH(float, strahlY);
         QFETCH(QString, nachher);
         QFETCH(int, wert);
-        Pult p;
         if (vorher != "optManuell")
-            p.waehlen(vorher.toLatin1().constData());
-        p.s().StrahlY = strahlY;
-        p.waehlen(nachher.toLatin1().constData());
+            p->waehlen(vorher.toLatin1().constData());
+        p->s().StrahlY = strahlY;
+        p->waehlen(nachher.toLatin1().constData());
 
         const bool manuell = nachher == "optManuell";
-        auto *a = p.e<Regler>("sldAmplitude");
+        auto *a = p->e<Regler>("sldAmplitude");
         QCOMPARE(a->wert(), wert);
         QCOMPARE(a->daumenWert(), wert); // shown, under the new maximum
         QCOMPARE(a->max(), manuell ? AmplitudeManuell.max : AmplitudeWelle.max);
@@ -229,30 +223,29 @@ private slots:
             amplitudenRechteck(manuell ? AmplitudeManuell : AmplitudeWelle));
         QCOMPARE(a->steuerelement()->y() + a->daumenMitte(),
             SchirmImFenster.y() + (manuell ? wert : 250 + wert));
-        QCOMPARE(p.e("sldFrequenz")->isEnabled(), !manuell);
-        QCOMPARE(p.e<QLabel>("lblAuslenkung")->isVisible(), manuell);
-        QCOMPARE(p.e<QLabel>("lblAmplitude")->isVisible(), !manuell);
-        QCOMPARE(p.s().StrahlY, strahlY); // the beam stays where it is
+        QCOMPARE(p->e("sldFrequenz")->isEnabled(), !manuell);
+        QCOMPARE(p->e<QLabel>("lblAuslenkung")->isVisible(), manuell);
+        QCOMPARE(p->e<QLabel>("lblAmplitude")->isVisible(), !manuell);
+        QCOMPARE(p->s().StrahlY, strahlY); // the beam stays where it is
     }
 
     void wellenBehaltenAmplitudeUndFrequenz()
     {
-        Pult p;
-        p.waehlen("optSinus");
-        auto *a = p.e<Regler>("sldAmplitude");
-        auto *fr = p.e<Regler>("sldFrequenz");
+        p->waehlen("optSinus");
+        auto *a = p->e<Regler>("sldAmplitude");
+        auto *fr = p->e<Regler>("sldFrequenz");
         a->steuerelement()->setFocus();
         QTest::keyClick(a->steuerelement(), Qt::Key_PageDown); // 0 -> 50
         QTest::keyClick(a->steuerelement(), Qt::Key_Down); // 51
         fr->steuerelement()->setFocus();
         QTest::keyClick(fr->steuerelement(), Qt::Key_PageUp); // 100 -> 90: period 9
         for (const char *o : { "optRechteck", "optSaegezahn", "optSinus" }) {
-            p.waehlen(o);
+            p->waehlen(o);
             QCOMPARE(a->wert(), 51);
             QCOMPARE(a->max(), 250);
             QCOMPARE(a->steuerelement()->geometry(), amplitudenRechteck(AmplitudeWelle));
             QCOMPARE(fr->wert(), 90);
-            QCOMPARE(p.s().Periode, 90 * 0.1);
+            QCOMPARE(p->s().Periode, 90 * 0.1);
         }
     }
 
@@ -261,15 +254,14 @@ private slots:
     // mouse with the button held does not drag the thumb or change the period.
     void ziehenEndetMitDemSperren()
     {
-        Pult p;
-        p.waehlen("optSinus");
-        auto *fr = p.e<Regler>("sldFrequenz");
+        p->waehlen("optSinus");
+        auto *fr = p->e<Regler>("sldFrequenz");
         const int x = fr->steuerelement()->width() / 2;
         QTest::mousePress(fr->steuerelement(), Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
-        auto *sinus = p.e<QRadioButton>("optSinus");
+        auto *sinus = p->e<QRadioButton>("optSinus");
         sinus->setFocus();
         QTest::keyClick(sinus, Qt::Key_Up); // manual: the slider is disabled under the mouse
-        QVERIFY(p.e<QRadioButton>("optManuell")->isChecked());
+        QVERIFY(p->e<QRadioButton>("optManuell")->isChecked());
         QVERIFY(!fr->steuerelement()->isEnabled());
         QTest::mouseRelease(fr->steuerelement(), Qt::LeftButton, {}, QPoint(x, fr->daumenMitte()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // sine again
@@ -278,64 +270,62 @@ private slots:
         QTest::mousePress(
             fr->steuerelement(), Qt::LeftButton, {}, QPoint(x, fr->daumenMitte() - 40));
         QCOMPARE(fr->wert(), 90);
-        QCOMPARE(p.s().Periode, 90 * 0.1);
+        QCOMPARE(p->s().Periode, 90 * 0.1);
         const QPointF weiter(x, fr->daumenMitte() - 120);
         QMouseEvent zug(QEvent::MouseMove, weiter, fr->steuerelement()->mapToGlobal(weiter),
             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(fr->steuerelement(), &zug);
         QTest::mouseRelease(fr->steuerelement(), Qt::LeftButton, {}, weiter.toPoint());
         QCOMPARE(fr->wert(), 90);
-        QCOMPARE(p.s().Periode, 90 * 0.1);
+        QCOMPARE(p->s().Periode, 90 * 0.1);
     }
 
     void moduswechselImLaufWirktImNaechstenSchritt()
     {
-        Pult p;
-        p.e<Regler>("sldAmplitude")->setzeWert(100); // manual: the beam's y will be 100
-        p.s().StrahlY = 100;
+        p->e<Regler>("sldAmplitude")->setzeWert(100); // manual: the beam's y will be 100
+        p->s().StrahlY = 100;
         float y5 = 0, y6 = 0;
         double zeit5 = 0;
-        p.lauf(8, [&](int k) {
+        p->lauf(8, [&](int k) {
             if (k == 4)
-                klickPosten(p.e("optRechteck"));
+                klickPosten(p->e("optRechteck"));
             if (k == 5) {
-                y5 = p.s().StrahlY;
-                zeit5 = p.s().Zeit;
+                y5 = p->s().StrahlY;
+                zeit5 = p->s().Zeit;
             }
             if (k == 6)
-                y6 = p.s().StrahlY;
+                y6 = p->s().StrahlY;
         });
         QCOMPARE(y5, RechteckY(zeit5 - 0.001, 10.0, 150)); // step 5 already in square mode
         QCOMPARE(y6, RechteckY(zeit5, 10.0, 150));
         // Back to manual inside the sweep: the beam stays at the y last written.
         float yManuell = 0;
-        p.lauf(6, [&](int k) {
+        p->lauf(6, [&](int k) {
             if (k == 2)
-                klickPosten(p.e("optManuell"));
+                klickPosten(p->e("optManuell"));
             if (k == 3)
-                yManuell = p.s().StrahlY;
+                yManuell = p->s().StrahlY;
         });
-        QCOMPARE(p.s().StrahlY, yManuell);
-        QCOMPARE(p.e<Regler>("sldAmplitude")->wert(), int(yManuell));
+        QCOMPARE(p->s().StrahlY, yManuell);
+        QCOMPARE(p->e<Regler>("sldAmplitude")->wert(), int(yManuell));
     }
 
     // The screen repaints at the display's pace, not per line; after a stop the window shows
     // every line of the backing image, as the window system received it.
     void fensterZeigtNachDemLaufDasGanzeBild()
     {
-        Pult p;
-        p.waehlen("optSaegezahn");
-        p.e<Regler>("sldAmplitude")->setzeWert(180);
-        p.e<Regler>("sldZeitablenkung")->setzeWert(700);
-        p.lauf(1200); // wraps once: a trace across the screen and a new one beginning
-        auto *schirm = p.e<Bildschirm>("Picture1");
+        p->waehlen("optSaegezahn");
+        p->e<Regler>("sldAmplitude")->setzeWert(180);
+        p->e<Regler>("sldZeitablenkung")->setzeWert(700);
+        p->lauf(1200); // wraps once: a trace across the screen and a new one beginning
+        auto *schirm = p->e<Bildschirm>("Picture1");
         const QImage &bild = schirm->bild();
         int anders = -1, spur = 0;
         // The last frame reaches the window system with the next repaint.
         QTRY_COMPARE_WITH_TIMEOUT(
             [&] {
-                const QImage fenster = p.f.screen()
-                                           ->grabWindow(p.f.winId())
+                const QImage fenster = p->f.screen()
+                                           ->grabWindow(p->f.winId())
                                            .toImage()
                                            .convertToFormat(QImage::Format_RGB32);
                 anders = spur = 0;
@@ -356,87 +346,83 @@ private slots:
     // runs on; the stop's final frame brings the markers up to date.
     void verstecktKeineBilderUndDerLaufGehtWeiter()
     {
-        Pult p;
-        p.e<Regler>("sldZeitablenkung")->setzeWert(1000); // the x marker moves every step
-        auto *x = p.e<Marke>("Shape2");
+        p->e<Regler>("sldZeitablenkung")->setzeWert(1000); // the x marker moves every step
+        auto *x = p->e<Marke>("Shape2");
         const QPoint anfang = x->pos();
         int gezeigtBewegt = 0, versteckt = 0, verstecktBewegt = 0;
         QPoint beimVerstecken;
-        p.lauf(200000, [&](int k) {
+        p->lauf(200000, [&](int k) {
             if (!versteckt && !gezeigtBewegt && x->pos() != anfang)
                 gezeigtBewegt = k;
             if (gezeigtBewegt && !versteckt) {
-                p.f.hide();
+                p->f.hide();
                 versteckt = k;
                 beimVerstecken = x->pos();
             }
             if (versteckt && k > versteckt && x->pos() != beimVerstecken)
                 ++verstecktBewegt;
             if (versteckt && k == versteckt + 40000) // about 200 ms, a dozen frames' time
-                klickPosten(p.knopf());
+                klickPosten(p->knopf());
         });
         QVERIFY2(gezeigtBewegt > 0, "no frame while shown");
         QCOMPARE(verstecktBewegt, 0);
-        QCOMPARE(p.s().Zeit, zeitNach(versteckt + 40000));
+        QCOMPARE(p->s().Zeit, zeitNach(versteckt + 40000));
         QCOMPARE(x->pos(), x->ort());
-        p.f.show();
+        p->f.show();
     }
 
     void minimiertLaeuftDerStrahlWeiter()
     {
-        Pult p;
         bool minimiert = false;
-        p.lauf(400, [&](int k) {
+        p->lauf(400, [&](int k) {
             if (k == 5)
-                p.f.showMinimized();
+                p->f.showMinimized();
             if (k == 399)
-                minimiert = p.f.isMinimized();
+                minimiert = p->f.isMinimized();
         });
         QVERIFY(minimiert);
-        QCOMPARE(p.s().Zeit, zeitNach(400));
-        p.f.showNormal();
+        QCOMPARE(p->s().Zeit, zeitNach(400));
+        p->f.showNormal();
     }
 
     void zweiKlickeInEinerPumpeVerschachteln()
     {
-        Pult p;
         int tiefeDanach = 0;
         QString beschriftung;
-        p.lauf(10, [&](int k) {
+        p->lauf(10, [&](int k) {
             if (k == 5) { // stop and start, handled in the same pump
-                klickPosten(p.knopf());
-                klickPosten(p.knopf());
+                klickPosten(p->knopf());
+                klickPosten(p->knopf());
             }
             if (k == 6) {
-                tiefeDanach = p.f.tiefe();
-                beschriftung = p.knopf()->text();
+                tiefeDanach = p->f.tiefe();
+                beschriftung = p->knopf()->text();
             }
         });
         QCOMPARE(tiefeDanach, 2);
         QCOMPARE(beschriftung, QStringLiteral("Stopp!"));
-        QCOMPARE(p.f.tiefe(), 0);
-        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
+        QCOMPARE(p->f.tiefe(), 0);
+        QCOMPARE(p->knopf()->text(), QStringLiteral("Start!"));
         // The outer sweep did not step on beneath the inner one: ten steps, ten advances.
-        QCOMPARE(p.s().Zeit, zeitNach(10));
-        QCOMPARE(p.s().StrahlX, 10 * (10 * 0.001));
+        QCOMPARE(p->s().Zeit, zeitNach(10));
+        QCOMPARE(p->s().StrahlX, 10 * (10 * 0.001));
     }
 
     void verschachtelungIstBegrenzt()
     {
-        Pult p;
         int tiefste = 0;
-        p.lauf(400, [&](int k) {
-            tiefste = std::max(tiefste, p.f.tiefe());
+        p->lauf(400, [&](int k) {
+            tiefste = std::max(tiefste, p->f.tiefe());
             if (k < 400) { // a burst: a stop and a start in every pump
-                klickPosten(p.knopf());
-                klickPosten(p.knopf());
+                klickPosten(p->knopf());
+                klickPosten(p->knopf());
             }
         });
         QCOMPARE(tiefste, Form1::MaxTiefe);
-        QCOMPARE(p.f.tiefe(), 0);
-        QVERIFY(p.s().Angehalten);
-        QCOMPARE(p.knopf()->text(), QStringLiteral("Start!"));
-        QCOMPARE(p.s().Zeit, zeitNach(400)); // one advance per pump, the resumed ones included
+        QCOMPARE(p->f.tiefe(), 0);
+        QVERIFY(p->s().Angehalten);
+        QCOMPARE(p->knopf()->text(), QStringLiteral("Start!"));
+        QCOMPARE(p->s().Zeit, zeitNach(400)); // one advance per pump, the resumed ones included
     }
 
     void schliessenImLaufBeendetDasProgramm_data()
@@ -448,27 +434,22 @@ private slots:
     void schliessenImLaufBeendetDasProgramm()
     {
         QFETCH(bool, verschachtelt);
-        auto *f = new Form1;
-        f->starten();
-        QVERIFY(QTest::qWaitForWindowExposed(f));
-        auto *knopf = f->element<QPushButton>("cmdStartStop");
+        auto *knopf = p->knopf();
         int schritte = 0, tiefste = 0;
-        f->setzeSchrittHaken([&] {
-            ++schritte;
-            tiefste = std::max(tiefste, f->tiefe());
-            if (verschachtelt && schritte == 50) {
-                klickPosten(knopf);
-                klickPosten(knopf);
-            }
-            if (schritte == 100) {
-                QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
-                klickPosten(knopf); // queued behind the close: must not start a sweep again
-            }
-            if (schritte == 10000) { // a guard, should the close not end the sweep
-                f->strahl().Angehalten = true;
-                QCoreApplication::exit(99);
-            }
-        });
+        p->treiben(
+            [&](int k) {
+                schritte = k;
+                tiefste = std::max(tiefste, f->tiefe());
+                if (verschachtelt && k == 50) {
+                    klickPosten(knopf);
+                    klickPosten(knopf);
+                }
+                if (k == 100) {
+                    QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+                    klickPosten(knopf); // queued behind the close: must not start a sweep again
+                }
+            },
+            10000); // should the close not end the sweep
         QTimer::singleShot(0, f, [&] { klickPosten(knopf); });
         const int rc = QCoreApplication::exec();
         QCOMPARE(rc, 0);
@@ -477,8 +458,6 @@ private slots:
         QVERIFY(f->strahl().Angehalten);
         QVERIFY(schritte <= 101);
         QVERIFY(!f->isVisible());
-        f->setzeSchrittHaken({});
-        delete f;
     }
 };
 

@@ -232,6 +232,7 @@ private slots:
             u.insert("XDG_RUNTIME_DIR", laufzeit.path());
             QProcess programm;
             programm.setProcessEnvironment(u);
+            mitDemTestBeenden(programm);
             programm.start("oszilloskop", {});
             QVERIFY(programm.waitForStarted(5000));
             const Ergebnis fenster = ausfuehren("xdotool",

@@ -61,6 +61,7 @@ private slots:
         u.insert("WAYLAND_DEBUG", "client");
         u.remove("QT_FATAL_WARNINGS");
         programm.setProcessEnvironment(u);
+        mitDemTestBeenden(programm);
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
         QByteArray log;
@@ -124,20 +125,18 @@ private slots:
     {
         Pult p;
         int schritte = 0, tiefste = 0;
-        p.f.setzeSchrittHaken([&] {
-            ++schritte;
-            tiefste = std::max(tiefste, p.f.tiefe());
-            if (schritte == 50) { // a stop and a start in one pump: one sweep inside the other
-                klickPosten(p.knopf());
-                klickPosten(p.knopf());
-            }
-            if (schritte == 100)
-                QMetaObject::invokeMethod(&p.f, &QWidget::close, Qt::QueuedConnection);
-            if (schritte == 10000) { // a guard, should the close not end the sweeps
-                p.s().Angehalten = true;
-                QCoreApplication::exit(99);
-            }
-        });
+        p.treiben(
+            [&](int k) {
+                schritte = k;
+                tiefste = std::max(tiefste, p.f.tiefe());
+                if (k == 50) { // a stop and a start in one pump: one sweep inside the other
+                    klickPosten(p.knopf());
+                    klickPosten(p.knopf());
+                }
+                if (k == 100)
+                    QMetaObject::invokeMethod(&p.f, &QWidget::close, Qt::QueuedConnection);
+            },
+            10000); // should the close not end the sweeps
         QMetaObject::invokeMethod(
             &p.f, [&] { klickPosten(p.knopf()); }, Qt::QueuedConnection);
         QCOMPARE(QApplication::exec(), 0);
@@ -152,7 +151,8 @@ int main(int argc, char *argv[])
 {
     EigenerWeston weston;
     if (!weston.bereit()) {
-        std::fputs("weston does not start (is it installed? Debian: weston)\n", stderr);
+        std::fprintf(stderr, "weston does not start (is it installed? Debian: weston)\n%s\n",
+            weston.protokoll().constData());
         return 1;
     }
     qputenv("XDG_RUNTIME_DIR", weston.laufzeit());
@@ -187,6 +187,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "FAIL: written on stderr on Wayland:\n%s\n", geschrieben.constData());
         rc = rc ? rc : 1;
     }
+    if (rc != 0)
+        std::fprintf(stderr, "weston's log:\n%s\n", weston.protokoll().constData());
     return rc;
 }
 

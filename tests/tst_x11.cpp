@@ -176,6 +176,7 @@ private slots:
             programm.waitForFinished();
         }
         programm.setProcessEnvironment(umgebung());
+        mitDemTestBeenden(programm);
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
         // Generous: a loaded 2-core machine under the sanitizers.

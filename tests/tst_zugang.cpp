@@ -109,16 +109,11 @@ private slots:
         QCOMPARE(wert("sldZeitablenkung"), (QList<int> { 10, 0, 1000 }));
 
         // During a sweep the button says what a press does; afterwards it reads "Start!".
-        auto *knopf = f->element<QPushButton>("cmdStartStop");
         QString imLauf;
-        int schritte = 0;
-        f->setzeSchrittHaken([&] {
-            if (++schritte == 5) {
+        p->lauf(5, [&](int k) {
+            if (k == 5)
                 imLauf = baum(f)["cmdStartStop"].name;
-                knopf->click();
-            }
         });
-        knopf->click();
         QCOMPARE(imLauf, QStringLiteral("Stopp!"));
         QCOMPARE(baum(f)["cmdStartStop"].name, QStringLiteral("Start!"));
 
@@ -151,15 +146,15 @@ private slots:
         QCOMPARE(fokus(), knopf);
         // Space starts the sweep; the stopping Space arrives inside it, from the keyboard too.
         int schritte = 0;
-        f->setzeSchrittHaken([&] {
-            if (++schritte == 30)
+        p->treiben([&](int k) {
+            schritte = k;
+            if (k == 30)
                 tastePosten(knopf, Qt::Key_Space);
-            if (schritte == 100000) // a guard, should the key not stop the sweep
-                f->strahl().Angehalten = true;
         });
         tastePosten(knopf, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(knopf->text(), QStringLiteral("Start!"), 10000);
         f->setzeSchrittHaken({});
+        QVERIFY(!p->grenzeErreicht());
         QCOMPARE(schritte, 30);
         QCOMPARE(knopf->text(), QStringLiteral("Start!"));
         QVERIFY(f->strahl().Zeit > 0);
@@ -205,17 +200,17 @@ private slots:
         QCOMPARE(fokus(), knopf);
         // Enter runs it too, and a sine is drawn.
         schritte = 0;
-        f->setzeSchrittHaken([&] {
-            if (++schritte == 600)
+        p->treiben([&](int k) {
+            schritte = k;
+            if (k == 600)
                 tastePosten(knopf, Qt::Key_Return);
-            if (schritte == 100000) // a guard, should the key not stop the sweep
-                f->strahl().Angehalten = true;
         });
         a->setzeWert(200);
         tastePosten(knopf, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(
             schritte >= 600 && knopf->text() == QStringLiteral("Start!"), 10000);
         f->setzeSchrittHaken({});
+        QVERIFY(!p->grenzeErreicht());
         QCOMPARE(schritte, 600);
         const QImage &bild = f->element<Bildschirm>("Picture1")->bild();
         int abseits = 0; // trace away from the centre line: the sine's swing

@@ -2,7 +2,10 @@
 
 // A private Wayland compositor for a test: weston with its headless backend, on a socket of its
 // own in a runtime folder of its own, started before the application object exists (so that Qt
-// connects to it) and stopped when the test ends.
+// connects to it) and stopped when the test ends, or killed with the test should it die first.
+// What weston writes is kept (protokoll()) for the test to show when it fails.
+#include "kind.h"
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -40,14 +43,17 @@ public:
         // The socket appears in the runtime folder once weston listens: watched, not polled.
         const int beobachter = inotify_init1(IN_CLOEXEC);
         inotify_add_watch(beobachter, m_laufzeit.constData(), IN_CREATE);
+        m_protokoll = m_laufzeit + "/weston.log";
+        const pid_t test = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            anDenTestBinden(test);
             setenv("XDG_RUNTIME_DIR", m_laufzeit.constData(), 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("DISPLAY");
-            const int nichts = open("/dev/null", O_RDWR);
-            dup2(nichts, 1);
-            dup2(nichts, 2);
+            const int log = open(m_protokoll.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(log, 1);
+            dup2(log, 2);
             const QByteArray socket = "--socket=" + m_socket;
             const QByteArray konfiguration = "--config=" + m_konfiguration;
             execlp("weston", "weston", "--backend=headless-backend.so", konfiguration.constData(),
@@ -83,6 +89,7 @@ public:
             unlink((m_laufzeit + "/" + m_socket).constData());
             unlink((m_laufzeit + "/" + m_socket + ".lock").constData());
             unlink(m_konfiguration.constData());
+            unlink(m_protokoll.constData());
             rmdir(m_laufzeit.constData());
         }
     }
@@ -92,6 +99,18 @@ public:
     bool bereit() const { return m_bereit; }
     const QByteArray &laufzeit() const { return m_laufzeit; } // XDG_RUNTIME_DIR
     const QByteArray &socket() const { return m_socket; } // WAYLAND_DISPLAY
+    // What weston has written so far.
+    QByteArray protokoll() const
+    {
+        QByteArray text;
+        if (FILE *f = std::fopen(m_protokoll.constData(), "r")) {
+            char puffer[4096];
+            for (size_t n; (n = std::fread(puffer, 1, sizeof puffer, f)) > 0;)
+                text.append(puffer, qsizetype(n));
+            std::fclose(f);
+        }
+        return text;
+    }
 
 private:
     pid_t m_pid = -1;
@@ -99,4 +118,5 @@ private:
     QByteArray m_laufzeit;
     QByteArray m_socket;
     QByteArray m_konfiguration;
+    QByteArray m_protokoll;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
 // A private X server for a test: Xvfb on a free display, started before the application
-// object exists (so that Qt connects to it) and stopped when the test ends.
+// object exists (so that Qt connects to it) and stopped when the test ends, or killed with the
+// test should it die first. What the server writes goes to the test's own stderr.
+#include "kind.h"
+
 #include <QByteArray>
 
 #include <csignal>
@@ -17,8 +20,10 @@ public:
         int rohr[2];
         if (pipe(rohr) != 0)
             return;
+        const pid_t test = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            anDenTestBinden(test);
             close(rohr[0]);
             const QByteArray fd = QByteArray::number(rohr[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24",
