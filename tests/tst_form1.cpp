@@ -206,14 +206,14 @@ private slots:
     void reglerDaumen()
     {
         // The amplitude slider's thumb beside the screen row of its value (250: the centre
-        // row, window 267); the frequency slider's at its bottom end, next to "Min".
+        // row, window 267); the frequency slider's at the bottom end of its track (window row
+        // 168 + 359 - 10, the track's margin), next to "Min" (its label's middle row 512).
         auto *a = f->element<Regler>("sldAmplitude");
         QCOMPARE(a->steuerelement()->y() + a->daumenMitte(), 267);
         auto *fr = f->element<Regler>("sldFrequenz");
         const int mitte = fr->steuerelement()->y() + fr->daumenMitte();
-        QVERIFY(mitte > 500 && mitte < 527);
-        const QRect min = f->element<QWidget>("Label3")->geometry();
-        QVERIFY(std::abs(mitte - min.center().y()) <= 10);
+        QCOMPARE(mitte, 517);
+        QCOMPARE(f->element<QWidget>("Label3")->geometry().center().y(), 512);
     }
 
     void bildschirmPixel()

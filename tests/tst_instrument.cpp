@@ -7,6 +7,8 @@
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"
+#include "runden.h"
+#include "strahllauf.h"
 #include "testmain.h"
 #include "wellen.h"
 #include "zeit.h"
@@ -87,7 +89,7 @@ private slots:
         p->e<Regler>("sldAmplitude")->setzeWert(200);
         p->lauf(1800);
         const float y = p->s().StrahlY;
-        QVERIFY(std::abs(p->e<Marke>("Shape1")->pos().y() - (y + 12)) <= 1.0f);
+        QCOMPARE(p->e<Marke>("Shape1")->pos().y(), runden(y + MarkenVersatz));
 
         // Unticked while the sweep runs: both hide at once, nothing moves, the sweep goes on.
         auto *haken = p->e<QCheckBox>("chkKoordAnzeigen");

@@ -83,10 +83,12 @@ void rad(Regler *r, int delta)
     QApplication::sendEvent(r->steuerelement(), &e);
 }
 
+// Gives the slider one input as a user would; returns whether the thumb went to another value.
 bool eingeben(ReglerFenster &f, Eingabe e)
 {
     Regler *r = f.r;
     const int mitte = r->daumenMitte();
+    const int vorher = r->daumenWert();
     switch (e) {
     case Eingabe::Runter:
         QTest::keyClick(r->steuerelement(), Qt::Key_Down);
@@ -131,7 +133,7 @@ bool eingeben(ReglerFenster &f, Eingabe e)
         QTest::mouseRelease(r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte + 30));
         break;
     }
-    return true;
+    return r->daumenWert() != vorher;
 }
 
 } // namespace
@@ -176,7 +178,7 @@ private slots:
         QTest::addColumn<Qt::Orientation>("richtung");
         QTest::addColumn<Eingabe>("eingabe");
         QTest::addColumn<int>("wert");
-        QTest::addColumn<int>("mindestMeldungen");
+        QTest::addColumn<int>("anzahl"); // notifications
         const auto V = Qt::Vertical, H = Qt::Horizontal;
         // Vertical, minimum at the top: Down and Page Down move the thumb down, to larger values.
         QTest::newRow("senkrecht Pfeil runter") << V << Eingabe::Runter << 251 << 1;
@@ -200,13 +202,12 @@ private slots:
         QFETCH(Qt::Orientation, richtung);
         QFETCH(Eingabe, eingabe);
         QFETCH(int, wert);
-        QFETCH(int, mindestMeldungen);
+        QFETCH(int, anzahl);
         ReglerFenster f(richtung);
         QSignalSpy meldungen(f.r, &Regler::geaendert);
-        eingeben(f, eingabe);
+        QVERIFY(eingeben(f, eingabe));
         QCOMPARE(f.r->wert(), wert);
-        QVERIFY2(
-            meldungen.size() >= mindestMeldungen, qPrintable(QString::number(meldungen.size())));
+        QCOMPARE(meldungen.size(), anzahl);
     }
 
     void programmSchreibtStill()
@@ -235,7 +236,7 @@ private slots:
         ReglerFenster f;
         f.r->steuerelement()->setEnabled(false);
         QSignalSpy meldungen(f.r, &Regler::geaendert);
-        eingeben(f, eingabe);
+        QVERIFY(!eingeben(f, eingabe));
         QCOMPARE(meldungen.size(), 0);
         QCOMPARE(f.r->wert(), 250);
     }
