@@ -823,8 +823,9 @@ int main(int argc, char **argv)
         QImage fenster
             = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const qreal dpr = fenster.devicePixelRatio();
-        const QImage bild = schirm->bild();
-        const QPoint ecke = schirm->mapTo(&f, QPoint(Bildschirm::Rand, Bildschirm::Rand));
+        const QImage bild = schirm->puffer();
+        const QPoint ecke
+            = schirm->mapTo(&f, QPoint(Bildschirm::Einfassung, Bildschirm::Einfassung));
         long anders = 0, gruen = 0;
         for (int y = 0; y < Bildschirm::Flaeche; ++y)
             for (int x = 0; x < Bildschirm::Flaeche; ++x) {

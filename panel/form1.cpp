@@ -43,13 +43,19 @@ public:
     std::int32_t amplitude() const override { return m_f.sldAmplitude->wert(); }
     std::int32_t zeitablenkung() const override { return m_f.sldZeitablenkung->wert(); }
     bool koordinatenAnzeigen() const override { return m_f.chkKoordAnzeigen->isChecked(); }
-    void yMarkeBewegen(float links, float oben) override { m_f.Shape1->vormerken(links, oben); }
-    void xMarkeBewegen(float links, float oben) override { m_f.Shape2->vormerken(links, oben); }
+    void yMarkeBewegen(float links, float oben) override
+    {
+        m_f.Shape1->spaeterBewegen(links, oben);
+    }
+    void xMarkeBewegen(float links, float oben) override
+    {
+        m_f.Shape2->spaeterBewegen(links, oben);
+    }
     void linieZeichnen(float x1, float y1, float x2, float y2) override
     {
         m_f.Picture1->linie(x1, y1, x2, y2);
     }
-    void bildLoeschen() override { m_f.Picture1->loeschen(); }
+    void schirmLoeschen() override { m_f.Picture1->loeschen(); }
     void ereignissePumpen() override { m_f.pumpen(); }
 
 private:

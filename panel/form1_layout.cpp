@@ -47,8 +47,8 @@ const std::array<Element, 23> layout{{
      .breite = 147, .hoehe = 37, .text = "Start", .tab = 1},
     // The screen: its drawing area inside a border.
     {.name = "Picture1", .art = Art::Bildschirm, .links = Picture1Ort.x(),
-     .oben = Picture1Ort.y(), .breite = SchirmSeite + 2 * Bildschirm::Rand,
-     .hoehe = SchirmSeite + 2 * Bildschirm::Rand, .tab = 0, .bildschirm = {Schwarz, Gruen, 2},
+     .oben = Picture1Ort.y(), .breite = SchirmSeite + 2 * Bildschirm::Einfassung,
+     .hoehe = SchirmSeite + 2 * Bildschirm::Einfassung, .tab = 0, .bildschirm = {Schwarz, Gruen, 2},
      .zugaenglich = "Bildschirm"},
     {.name = "Line2", .art = Art::Linie, .in = "Picture1",
      .linie = QLine(Mittellinie, 0, Mittellinie, SchirmSeite), .farbe = Grau},

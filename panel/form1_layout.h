@@ -20,7 +20,8 @@ std::span<const Element> Form1Layout();
 // Picture1's top-left corner in the window; the screen's drawing area lies inside its border,
 // so screen point (x, y) lies at window point (x + 19, y + 17).
 inline constexpr QPoint Picture1Ort { 17, 15 };
-inline constexpr QPoint SchirmImFenster = Picture1Ort + QPoint(Bildschirm::Rand, Bildschirm::Rand);
+inline constexpr QPoint SchirmImFenster
+    = Picture1Ort + QPoint(Bildschirm::Einfassung, Bildschirm::Einfassung);
 
 // The amplitude slider's two places, one per kind of mode. Beside the whole screen for the
 // manual deflection (0 ... 500, one pixel a unit: value y beside screen row y); beside the

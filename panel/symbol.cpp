@@ -24,7 +24,7 @@ const QList<QRgb> &Farben16()
 
 struct Farbsatz
 {
-    QRgb gehaeuse, rand, schirm, gitter, spur, knopf;
+    QRgb gehaeuse, umriss, schirm, gitter, spur, knopf;
 };
 
 QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
@@ -35,7 +35,7 @@ QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
     p.setRenderHint(QPainter::Antialiasing, false);
     const double s = groesse / 32.0;
     // Bezel and screen.
-    p.setPen(QColor(f.rand));
+    p.setPen(QColor(f.umriss));
     p.drawRect(0, 0, groesse - 1, groesse - 1);
     const QRect schirm(int(3 * s), int(3 * s), int(20 * s), int(20 * s));
     p.fillRect(schirm, QColor(f.schirm));
@@ -54,7 +54,7 @@ QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
         vorher = punkt;
     }
     // Controls on the right: a knob and a button.
-    p.setPen(QColor(f.rand));
+    p.setPen(QColor(f.umriss));
     p.setBrush(QColor(f.knopf));
     p.drawEllipse(QRect(int(25 * s), int(5 * s), int(5 * s), int(5 * s)));
     p.drawRect(QRect(int(25 * s), int(15 * s), int(5 * s), int(3 * s)));

@@ -12,27 +12,27 @@
 
 namespace oszi {
 
-Bildschirm::Bildschirm(Bildtakt &takt, QWidget *parent)
+Bildschirm::Bildschirm(Anzeigetakt &takt, QWidget *parent)
     : QWidget(parent)
     , m_takt(takt)
 {
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    bildAnlegen(devicePixelRatioF());
+    pufferAnlegen(devicePixelRatioF());
 }
 
-void Bildschirm::bildAnlegen(qreal dpr)
+void Bildschirm::pufferAnlegen(qreal dpr)
 {
     QImage neu(QSize(Flaeche, Flaeche) * dpr, QImage::Format_RGB32);
     neu.setDevicePixelRatio(dpr);
     neu.fill(m_hintergrund);
-    if (!m_bild.isNull()) {
+    if (!m_puffer.isNull()) {
         // Carry the trace over to the new resolution.
         QPainter p(&neu);
-        p.drawImage(QRectF(0, 0, Flaeche, Flaeche), m_bild);
+        p.drawImage(QRectF(0, 0, Flaeche, Flaeche), m_puffer);
     }
-    m_bild = neu;
+    m_puffer = neu;
 }
 
 void Bildschirm::setzeHintergrund(QColor farbe)
@@ -57,7 +57,7 @@ void Bildschirm::objektHinzufuegen(QLine linie, QColor farbe)
     update();
 }
 
-void Bildschirm::vormerken(const QRect &flaeche)
+void Bildschirm::aenderungMerken(const QRect &flaeche)
 {
     m_offen |= flaeche;
     m_takt.vormerken(this);
@@ -65,21 +65,22 @@ void Bildschirm::vormerken(const QRect &flaeche)
 
 void Bildschirm::linie(float x1, float y1, float x2, float y2)
 {
-    const qreal dpr = m_bild.devicePixelRatio();
-    const QRect geaendert = strichZeichnen(
-        m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr, m_strichbreite * dpr, m_vordergrund);
+    const qreal dpr = m_puffer.devicePixelRatio();
+    const QRect geaendert = strichZeichnen(m_puffer, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr,
+        m_strichbreite * dpr, m_vordergrund);
     if (geaendert.isEmpty())
         return;
     // Back to screen pixels, the widget's units.
-    vormerken(dpr == 1 ? geaendert
-                       : QRectF(QPointF(geaendert.topLeft()) / dpr, QSizeF(geaendert.size()) / dpr)
-                             .toAlignedRect());
+    aenderungMerken(dpr == 1
+            ? geaendert
+            : QRectF(QPointF(geaendert.topLeft()) / dpr, QSizeF(geaendert.size()) / dpr)
+                  .toAlignedRect());
 }
 
 void Bildschirm::loeschen()
 {
-    m_bild.fill(m_hintergrund);
-    vormerken(QRect(0, 0, Flaeche, Flaeche));
+    m_puffer.fill(m_hintergrund);
+    aenderungMerken(QRect(0, 0, Flaeche, Flaeche));
 }
 
 void Bildschirm::nachziehen()
@@ -87,27 +88,27 @@ void Bildschirm::nachziehen()
     const QRect offen = m_offen & QRect(0, 0, Flaeche, Flaeche);
     m_offen = QRect();
     if (!offen.isEmpty())
-        update(offen.translated(Rand, Rand));
+        update(offen.translated(Einfassung, Einfassung));
 }
 
 void Bildschirm::paintEvent(QPaintEvent *event)
 {
     // The window may have moved to a screen of another pixel ratio.
-    if (!qFuzzyCompare(devicePixelRatioF(), m_bild.devicePixelRatio()))
-        bildAnlegen(devicePixelRatioF());
+    if (!qFuzzyCompare(devicePixelRatioF(), m_puffer.devicePixelRatio()))
+        pufferAnlegen(devicePixelRatioF());
 
     QPainter p(this);
-    const QRect flaeche(Rand, Rand, Flaeche, Flaeche);
+    const QRect flaeche(Einfassung, Einfassung, Flaeche, Flaeche);
     if (!flaeche.contains(event->rect()))
         qDrawWinPanel(&p, rect(), palette(), true);
 
     const QRect ziel = event->rect() & flaeche;
     if (ziel.isEmpty())
         return;
-    const qreal dpr = m_bild.devicePixelRatio();
+    const qreal dpr = m_puffer.devicePixelRatio();
     const QRectF quelle(
         QPointF(ziel.topLeft() - flaeche.topLeft()) * dpr, QSizeF(ziel.size()) * dpr);
-    p.drawImage(QRectF(ziel), m_bild, quelle);
+    p.drawImage(QRectF(ziel), m_puffer, quelle);
 
     p.setClipRect(ziel);
     objekteZeichnen(p);
@@ -122,7 +123,8 @@ void Bildschirm::objekteZeichnen(QPainter &p) const
     const qreal dpr = devicePixelRatioF();
     const int dicke = std::max(1, int(std::floor(dpr)));
     const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
-    const QPointF flaeche = ort + QPointF(Rand, Rand); // the drawing area's origin in the window
+    const QPointF flaeche
+        = ort + QPointF(Einfassung, Einfassung); // the drawing area's origin in the window
     auto geraet = [dpr](qreal fenster) { return runden(fenster * dpr); };
     auto mitte
         = [dpr, dicke](qreal fenster) { return runden((fenster + 0.5) * dpr - dicke / 2.0); };
@@ -141,7 +143,7 @@ void Bildschirm::objekteZeichnen(QPainter &p) const
                 QPoint(s + dicke - 1, geraet(flaeche.y() + y1 + 1) - 1));
         } else {
             p.setPen(QPen(o.farbe, 1, Qt::SolidLine, Qt::SquareCap));
-            p.drawLine(QLineF(l).translated(Rand + 0.5, Rand + 0.5));
+            p.drawLine(QLineF(l).translated(Einfassung + 0.5, Einfassung + 0.5));
             continue;
         }
         const QRectF widget(QPointF(d.left() / dpr, d.top() / dpr) - ort,

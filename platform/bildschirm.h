@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bildtakt.h"
+#include "anzeigetakt.h"
 #include "strahl.h"
 
 #include <QImage>
@@ -14,7 +14,7 @@ namespace oszi {
 // The picture box that is the instrument's screen: a 2-pixel sunken border around a
 // 500 x 500 drawing area. Drawing takes screen pixels (x to the right, y downwards, origin
 // at the drawing area's top-left corner) and goes into a persistent backing image at once;
-// the widget shows it at the display's pace (Bildtakt), so a line per sweep step costs no
+// the widget shows it at the display's pace (Anzeigetakt), so a line per sweep step costs no
 // repaint. Lines added as objects (the crosshair) are drawn over the trace on every paint
 // and are never erased by loeschen().
 class Bildschirm : public QWidget, public Nachziehbar
@@ -22,10 +22,10 @@ class Bildschirm : public QWidget, public Nachziehbar
     Q_OBJECT
 
 public:
-    static constexpr int Rand = 2; // border width, pixels
+    static constexpr int Einfassung = 2; // border width, pixels
     static constexpr int Flaeche = SchirmSeite; // drawing area, screen pixels a side
 
-    explicit Bildschirm(Bildtakt &takt, QWidget *parent = nullptr);
+    explicit Bildschirm(Anzeigetakt &takt, QWidget *parent = nullptr);
 
     void setzeHintergrund(QColor farbe);
     void setzeVordergrund(QColor farbe);
@@ -40,7 +40,7 @@ public:
 
     // The drawing itself, in device pixels (devicePixelRatio() as the widget's). A copy of
     // it is a snapshot: later drawing does not reach it.
-    const QImage &bild() const { return m_bild; }
+    const QImage &puffer() const { return m_puffer; }
 
     void nachziehen() override;
 
@@ -54,12 +54,12 @@ private:
         QColor farbe;
     };
 
-    void bildAnlegen(qreal dpr);
+    void pufferAnlegen(qreal dpr);
     void objekteZeichnen(QPainter &p) const;
-    void vormerken(const QRect &flaeche);
+    void aenderungMerken(const QRect &flaeche);
 
-    Bildtakt &m_takt;
-    QImage m_bild; // Format_RGB32, written directly: one line a sweep step, no painter
+    Anzeigetakt &m_takt;
+    QImage m_puffer; // Format_RGB32, written directly: one line a sweep step, no painter
     QColor m_hintergrund = Qt::black;
     QRgb m_vordergrund = qRgb(0, 255, 0); // the trace's colour, as written into the image
     int m_strichbreite = 1;

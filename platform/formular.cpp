@@ -43,7 +43,7 @@ public:
 class UpdateAnfragen final : public QObject
 {
 public:
-    UpdateAnfragen(Bildtakt &takt, QObject *eltern)
+    UpdateAnfragen(Anzeigetakt &takt, QObject *eltern)
         : QObject(eltern)
         , m_takt(takt)
     {
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    Bildtakt &m_takt;
+    Anzeigetakt &m_takt;
 };
 
 } // namespace
@@ -201,8 +201,8 @@ void Formular::starten()
         m_fenster = windowHandle();
         m_takt.anbinden(m_fenster, QGuiApplication::platformName().startsWith(u"wayland"));
         m_fenster->installEventFilter(new UpdateAnfragen(m_takt, this));
-        connect(m_fenster, &QWindow::screenChanged, this, &Formular::bildrateVerfolgen);
-        bildrateVerfolgen(m_fenster->screen());
+        connect(m_fenster, &QWindow::screenChanged, this, &Formular::taktrateVerfolgen);
+        taktrateVerfolgen(m_fenster->screen());
     }
     for (QWidget *w : m_tabFolge)
         if (nimmtFokus(w)) {
@@ -255,14 +255,14 @@ void Formular::namenNachBeschriftung(QWidget *beschriftung)
         ziel->setAccessibleName(l->text());
 }
 
-void Formular::bildrateVerfolgen(QScreen *bildschirm)
+void Formular::taktrateVerfolgen(QScreen *bildschirm)
 {
-    disconnect(m_bildrate);
+    disconnect(m_taktrate);
     if (!bildschirm)
         return;
-    m_takt.setzeBildrate(bildschirm->refreshRate());
-    m_bildrate = connect(bildschirm, &QScreen::refreshRateChanged, this,
-        [this](qreal hz) { m_takt.setzeBildrate(hz); });
+    m_takt.setzeTaktrate(bildschirm->refreshRate());
+    m_taktrate = connect(bildschirm, &QScreen::refreshRateChanged, this,
+        [this](qreal hz) { m_takt.setzeTaktrate(hz); });
 }
 
 bool Formular::eventFilter(QObject *objekt, QEvent *event)

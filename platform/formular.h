@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bildtakt.h"
+#include "anzeigetakt.h"
 #include "layout.h"
 #include "regler.h"
 
@@ -72,7 +72,7 @@ protected:
     bool eventFilter(QObject *objekt, QEvent *event) override; // the labels' visibility
 
 private:
-    void bildrateVerfolgen(QScreen *bildschirm); // the frames follow this screen's refresh
+    void taktrateVerfolgen(QScreen *bildschirm); // the frames follow this screen's refresh
     QWidget *erzeugen(const Element &e);
     bool nimmtFokus(QWidget *w) const;
     void namenNachBeschriftung(QWidget *beschriftung);
@@ -80,12 +80,12 @@ private:
     QHash<QByteArray, QWidget *> m_elemente;
     QHash<QWidget *, QWidget *> m_beschriftetes; // label -> the control it names
     std::vector<QWidget *> m_tabFolge;
-    Bildtakt m_takt;
+    Anzeigetakt m_takt;
     QStyle *m_stil = nullptr; // owned as a child object
     std::function<void()> m_haken;
     bool m_geladen = false;
     QWindow *m_fenster = nullptr; // the native window, once shown
-    QMetaObject::Connection m_bildrate;
+    QMetaObject::Connection m_taktrate;
     std::unique_ptr<Fensterwaechter> m_waechter;
 };
 

@@ -8,7 +8,7 @@
 
 namespace oszi {
 
-Marke::Marke(Bildtakt &takt, QWidget *parent)
+Marke::Marke(Anzeigetakt &takt, QWidget *parent)
     : QWidget(parent)
     , m_takt(takt)
 {
@@ -21,7 +21,7 @@ void Marke::bewegen(float links, float oben)
     move(m_ort);
 }
 
-void Marke::vormerken(float links, float oben)
+void Marke::spaeterBewegen(float links, float oben)
 {
     m_ort = QPoint(runden(links), runden(oben));
     m_takt.vormerken(this);

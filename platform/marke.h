@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bildtakt.h"
+#include "anzeigetakt.h"
 
 #include <QWidget>
 
@@ -14,12 +14,12 @@ class Marke : public QWidget, public Nachziehbar
     Q_OBJECT
 
 public:
-    explicit Marke(Bildtakt &takt, QWidget *parent = nullptr);
+    explicit Marke(Anzeigetakt &takt, QWidget *parent = nullptr);
 
     // Moves the top-left corner now.
     void bewegen(float links, float oben);
     // Sets the place now; the widget follows at the next frame (for the sweep's steps).
-    void vormerken(float links, float oben);
+    void spaeterBewegen(float links, float oben);
     // Where the marker stands, or will stand at the next frame.
     QPoint ort() const { return m_ort; }
 
@@ -29,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Bildtakt &m_takt;
+    Anzeigetakt &m_takt;
     QPoint m_ort;
 };
 

@@ -13,7 +13,7 @@
 namespace oszi {
 
 namespace {
-constexpr double GestrecktRand = 10; // margin of a stretched track, pixels
+constexpr double GestrecktEinzug = 10; // margin of a stretched track, pixels
 constexpr int RillenBreite = 4;
 constexpr int StrichLaenge = 4;
 } // namespace
@@ -44,7 +44,7 @@ private:
     // thumb.
     void bereichGeaendert();
     // Widget pixels along the track: the margin at each end, and the value a place stands for.
-    double rand() const;
+    double einzug() const;
     std::int32_t wertAnStelle(double stelle) const;
     static constexpr int DaumenLaenge = 11; // pixels along the track
 
@@ -212,19 +212,19 @@ double Regler::Schieber::laenge() const
     return orientation() == Qt::Vertical ? height() : width();
 }
 
-double Regler::Schieber::rand() const
+double Regler::Schieber::einzug() const
 {
     if (m_bahn == Bahn::EinPixelProEinheit)
         return (laenge() - (maximum() - minimum())) / 2.0;
-    return GestrecktRand;
+    return GestrecktEinzug;
 }
 
 double Regler::Schieber::stelle(double wert) const
 {
     const double spanne = maximum() - minimum();
     if (spanne <= 0)
-        return rand();
-    return rand() + (wert - minimum()) * (laenge() - 2 * rand()) / spanne;
+        return einzug();
+    return einzug() + (wert - minimum()) * (laenge() - 2 * einzug()) / spanne;
 }
 
 int Regler::Schieber::daumenMitte() const
@@ -234,10 +234,10 @@ int Regler::Schieber::daumenMitte() const
 
 std::int32_t Regler::Schieber::wertAnStelle(double p) const
 {
-    const double bahn = laenge() - 2 * rand();
+    const double bahn = laenge() - 2 * einzug();
     if (bahn <= 0)
         return minimum();
-    const double w = minimum() + (p - rand()) * (maximum() - minimum()) / bahn;
+    const double w = minimum() + (p - einzug()) * (maximum() - minimum()) / bahn;
     return std::clamp(runden(w), minimum(), maximum());
 }
 
@@ -322,8 +322,8 @@ void Regler::Schieber::paintEvent(QPaintEvent *)
     // Cross-axis layout: ticks along one or both long edges, the groove in the middle.
     const bool nurLinks = tickPosition() == TicksLeft;
     const int rillenMitte = nurLinks ? quer / 2 + 2 : quer / 2;
-    const int bahnAnfang = runden(rand());
-    const int bahnEnde = runden(laenge() - rand());
+    const int bahnAnfang = runden(einzug());
+    const int bahnEnde = runden(laenge() - einzug());
 
     auto rechteck = [&](int entlangVon, int entlangBis, int querVon, int querBis) {
         return senkrecht ? QRect(QPoint(querVon, entlangVon), QPoint(querBis, entlangBis))

@@ -36,7 +36,7 @@ void Strahllauf(Strahl &s, Umgebung &u)
         if (s.StrahlX > RechterRand) {
             s.StrahlX = 0;
             AltX = 0;
-            u.bildLoeschen();
+            u.schirmLoeschen();
         }
 
         Verzoegerung();

@@ -33,7 +33,7 @@ public:
     virtual void xMarkeBewegen(float links, float oben) = 0; // Shape2
     // A line on the screen between two absolute points, screen pixels.
     virtual void linieZeichnen(float x1, float y1, float x2, float y2) = 0;
-    virtual void bildLoeschen() = 0;
+    virtual void schirmLoeschen() = 0;
     // Handles every waiting event; any handler may run in here and change the state.
     virtual void ereignissePumpen() = 0;
 };

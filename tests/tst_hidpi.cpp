@@ -72,7 +72,7 @@ private slots:
             f.element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
 
         auto *schirm = f.element<Bildschirm>("Picture1");
-        const QImage &bild = schirm->bild();
+        const QImage &bild = schirm->puffer();
         QCOMPARE(bild.size(), QSize(1000, 1000));
         QCOMPARE(bild.devicePixelRatio(), 2.0);
 

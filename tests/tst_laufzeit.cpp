@@ -26,7 +26,7 @@ using namespace oszi;
 namespace {
 
 const std::array<Element, 8> testLayout { {
-    { .name = "Bild",
+    { .name = "Schirm",
         .art = Art::Bildschirm,
         .links = 10,
         .oben = 10,
@@ -36,7 +36,7 @@ const std::array<Element, 8> testLayout { {
         .bildschirm = { qRgb(0, 0, 0), qRgb(0, 255, 0), 2 } },
     { .name = "Waagrecht",
         .art = Art::Linie,
-        .in = "Bild",
+        .in = "Schirm",
         .linie = QLine(0, 250, 500, 250),
         .farbe = qRgb(128, 128, 128) },
     { .name = "Knopf",
@@ -112,8 +112,8 @@ std::int64_t testUhr()
 }
 struct Aenderung final : Nachziehbar
 {
-    std::vector<std::int64_t> bilder; // when each frame came
-    void nachziehen() override { bilder.push_back(uhrNs); }
+    std::vector<std::int64_t> takte; // when each frame came
+    void nachziehen() override { takte.push_back(uhrNs); }
 };
 
 } // namespace
@@ -125,7 +125,7 @@ class TstLaufzeit : public QObject
 private slots:
     // One frame per refresh period of the screen, on a steady beat, while a sweep steps every
     // 5 microseconds with a change in each step; a nonsense rate stands for 60 Hz.
-    void bildtaktImTaktDesBildschirms_data()
+    void anzeigetaktFolgtDemBildschirm_data()
     {
         QTest::addColumn<double>("hz");
         QTest::addColumn<std::int64_t>("abstandNs");
@@ -134,14 +134,14 @@ private slots:
         QTest::newRow("59.94 Hz") << 59.94 << std::int64_t(16683350);
         QTest::newRow("0: unknown") << 0.0 << std::int64_t(16666667);
     }
-    void bildtaktImTaktDesBildschirms()
+    void anzeigetaktFolgtDemBildschirm()
     {
         QFETCH(double, hz);
         QFETCH(std::int64_t, abstandNs);
         uhrNs = 1'000'000'000;
-        Bildtakt takt(&testUhr);
-        takt.setzeBildrate(hz);
-        QCOMPARE(takt.bildabstandNs(), abstandNs);
+        Anzeigetakt takt(&testUhr);
+        takt.setzeTaktrate(hz);
+        QCOMPARE(takt.taktabstandNs(), abstandNs);
         Aenderung a;
         for (int schritt = 0; uhrNs < 3'000'000'000; ++schritt) {
             takt.vormerken(&a);
@@ -150,20 +150,20 @@ private slots:
             uhrNs += schritt == 30000 ? 40'000'000 : 5000; // once held up for 40 ms
         }
         // Two seconds at the rate, less the frames the hold-up swallowed.
-        const double n = double(a.bilder.size());
+        const double n = double(a.takte.size());
         QVERIFY2(n <= 2e9 / double(abstandNs) && n >= (2e9 - 40e6) / double(abstandNs) - 2,
             qPrintable(QString::number(n)));
         int neben = 0; // intervals off the period by more than one step
-        for (std::size_t i = 1; i < a.bilder.size(); ++i)
-            neben += std::abs(a.bilder[i] - a.bilder[i - 1] - abstandNs) > 5000;
+        for (std::size_t i = 1; i < a.takte.size(); ++i)
+            neben += std::abs(a.takte[i] - a.takte[i - 1] - abstandNs) > 5000;
         QCOMPARE(neben, 1); // the hold-up's
     }
 
     // No frame while the window is not exposed; the changes wait and all arrive in the next.
-    void keinBildOhneFenster()
+    void keinTaktOhneFenster()
     {
         uhrNs = 0;
-        Bildtakt takt(&testUhr);
+        Anzeigetakt takt(&testUhr);
         QWindow fenster; // never shown: not exposed
         takt.anbinden(&fenster, false);
         Aenderung a;
@@ -171,16 +171,16 @@ private slots:
         uhrNs += 1'000'000'000;
         QVERIFY(!takt.faellig());
         takt.nachziehen(); // a stop brings everything up to date all the same
-        QCOMPARE(a.bilder.size(), std::size_t(1));
+        QCOMPARE(a.takte.size(), std::size_t(1));
         takt.nachziehen();
-        QCOMPARE(a.bilder.size(), std::size_t(1)); // nothing was pending
+        QCOMPARE(a.takte.size(), std::size_t(1)); // nothing was pending
     }
 
     // Where the window system paces the frames, one update request is asked for while a change
     // is pending, and its arrival makes the frame due.
-    void bildtaktAufAnfrage()
+    void anzeigetaktAufAnfrage()
     {
-        Bildtakt takt;
+        Anzeigetakt takt;
         QWindow fenster;
         fenster.resize(50, 50);
         fenster.show();
@@ -197,7 +197,7 @@ private slots:
         takt.anfrageEingetroffen();
         QVERIFY(takt.faellig());
         takt.nachziehen();
-        QCOMPARE(a.bilder.size(), std::size_t(1));
+        QCOMPARE(a.takte.size(), std::size_t(1));
         QVERIFY(!takt.faellig());
     }
 
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(f.minimumSize(), f.maximumSize());
         QCOMPARE(f.element<QWidget>("Versteckt")->isHidden(), true);
         QCOMPARE(f.element<QWidget>("Knopf")->geometry(), QRect(530, 10, 100, 30));
-        QCOMPARE(f.focusWidget(), f.element<QWidget>("Bild")); // the first of the tab order
+        QCOMPARE(f.focusWidget(), f.element<QWidget>("Schirm")); // the first of the tab order
     }
 
     void figurRundetHalbeZurGeraden_data()
@@ -244,7 +244,7 @@ private slots:
 
         // Set within a sweep: the place is known at once, the widget follows at the frame.
         m->bewegen(0, 0);
-        m->vormerken(links, oben);
+        m->spaeterBewegen(links, oben);
         QCOMPARE(m->ort(), ort);
         QCOMPARE(m->pos(), QPoint(0, 0));
         f.nachziehen();
@@ -257,13 +257,13 @@ private slots:
         f.starten();
         Marke *m = f.element<Marke>("Kreis");
         const QImage b = m->grab().toImage();
-        const QRgb rand = farbe(m->palette().color(QPalette::WindowText));
+        const QRgb umriss = farbe(m->palette().color(QPalette::WindowText));
         const QRgb hinten = farbe(f.palette().color(QPalette::Window));
         QCOMPARE(farbe(b, 6, 5), Schwarz); // filled
-        QCOMPARE(farbe(b, 1, 5), rand); // outline, 11 pixels across ...
-        QCOMPARE(farbe(b, 11, 5), rand);
-        QCOMPARE(farbe(b, 6, 0), rand);
-        QCOMPARE(farbe(b, 6, 10), rand);
+        QCOMPARE(farbe(b, 1, 5), umriss); // outline, 11 pixels across ...
+        QCOMPARE(farbe(b, 11, 5), umriss);
+        QCOMPARE(farbe(b, 6, 0), umriss);
+        QCOMPARE(farbe(b, 6, 10), umriss);
         QCOMPARE(farbe(b, 0, 5), hinten); // ... centred in the 13-pixel box
         QCOMPARE(farbe(b, 12, 5), hinten);
         QCOMPARE(farbe(b, 1, 0), hinten); // round, not square
@@ -274,10 +274,10 @@ private slots:
         TestFormular f;
         f.starten();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        Bildschirm *b = f.element<Bildschirm>("Bild");
+        Bildschirm *b = f.element<Bildschirm>("Schirm");
         b->linie(10, 100, 400, 100); // horizontal, 2 pixels wide
         b->linie(300, 0, 300, 499); // vertical, across the crosshair
-        const QImage &bild = b->bild();
+        const QImage &bild = b->puffer();
         QCOMPARE(bild.size(), QSize(500, 500));
         QCOMPARE(farbe(bild, 200, 99), Gruen);
         QCOMPARE(farbe(bild, 200, 100), Gruen);

@@ -20,8 +20,8 @@ namespace {
 enum class Eingabe {
     Runter,
     Hoch,
-    BildRunter,
-    BildHoch,
+    SeiteRunter,
+    SeiteHoch,
     Pos1,
     Ende,
     Rechts,
@@ -96,10 +96,10 @@ bool eingeben(ReglerFenster &f, Eingabe e)
     case Eingabe::Hoch:
         QTest::keyClick(r->steuerelement(), Qt::Key_Up);
         break;
-    case Eingabe::BildRunter:
+    case Eingabe::SeiteRunter:
         QTest::keyClick(r->steuerelement(), Qt::Key_PageDown);
         break;
-    case Eingabe::BildHoch:
+    case Eingabe::SeiteHoch:
         QTest::keyClick(r->steuerelement(), Qt::Key_PageUp);
         break;
     case Eingabe::Pos1:
@@ -183,8 +183,8 @@ private slots:
         // Vertical, minimum at the top: Down and Page Down move the thumb down, to larger values.
         QTest::newRow("senkrecht Pfeil runter") << V << Eingabe::Runter << 251 << 1;
         QTest::newRow("senkrecht Pfeil hoch") << V << Eingabe::Hoch << 249 << 1;
-        QTest::newRow("senkrecht Bild runter") << V << Eingabe::BildRunter << 300 << 1;
-        QTest::newRow("senkrecht Bild hoch") << V << Eingabe::BildHoch << 200 << 1;
+        QTest::newRow("senkrecht Seite runter") << V << Eingabe::SeiteRunter << 300 << 1;
+        QTest::newRow("senkrecht Seite hoch") << V << Eingabe::SeiteHoch << 200 << 1;
         QTest::newRow("senkrecht Pos1") << V << Eingabe::Pos1 << 0 << 1;
         QTest::newRow("senkrecht Ende") << V << Eingabe::Ende << 500 << 1;
         QTest::newRow("senkrecht Rad hoch: Daumen hoch") << V << Eingabe::RadHoch << 247 << 1;
@@ -226,7 +226,7 @@ private slots:
     void gesperrtIgnoriertEingaben_data()
     {
         QTest::addColumn<Eingabe>("eingabe");
-        for (Eingabe e : { Eingabe::Runter, Eingabe::BildHoch, Eingabe::Ende, Eingabe::RadHoch,
+        for (Eingabe e : { Eingabe::Runter, Eingabe::SeiteHoch, Eingabe::Ende, Eingabe::RadHoch,
                  Eingabe::KlickUnter, Eingabe::Ziehen })
             QTest::addRow("%d", int(e)) << e;
     }

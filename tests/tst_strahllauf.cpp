@@ -67,7 +67,7 @@ struct Skript final : Umgebung
         linien.push_back({ x1, y1, x2, y2 });
         ++linienGesamt;
     }
-    void bildLoeschen() override
+    void schirmLoeschen() override
     {
         linien.clear();
         ++loeschungen;

@@ -38,10 +38,10 @@ private slots:
         QWindow *w = p.f.windowHandle();
         QVERIFY(w->isExposed());
         QCOMPARE(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
-        const QMargins rand = w->frameMargins();
+        const QMargins deko = w->frameMargins();
         qInfo("decorations: %s (frame margins %d %d %d %d)",
-            rand.isNull() ? "none drawn by Qt: the compositor's, or none" : "drawn by Qt",
-            rand.left(), rand.top(), rand.right(), rand.bottom());
+            deko.isNull() ? "none drawn by Qt: the compositor's, or none" : "drawn by Qt",
+            deko.left(), deko.top(), deko.right(), deko.bottom());
 
         // The compositor serves the window: an update request comes back, after its frame
         // callback.

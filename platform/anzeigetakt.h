@@ -30,21 +30,21 @@ protected:
 // - otherwise from the clock, one frame per refresh period of the window's screen, on a
 //   steady beat.
 // While the window is not exposed (hidden, minimised) no frame is due; the changes wait.
-class Bildtakt
+class Anzeigetakt
 {
 public:
     using Uhr = std::int64_t (*)(); // nanoseconds on a monotonic clock
 
-    static constexpr double StandardBildrate = 60; // Hz, until a screen reports its own
+    static constexpr double StandardTaktrate = 60; // Hz, until a screen reports its own
 
-    explicit Bildtakt(Uhr uhr = &monotonNs);
+    explicit Anzeigetakt(Uhr uhr = &monotonNs);
 
     // The window whose display paces the frames; with `aufAnfrage` its update requests make
     // them, otherwise the clock does.
     void anbinden(QWindow *fenster, bool aufAnfrage);
     // The screen's refresh rate, frames per second (none or a nonsense value: 60).
-    void setzeBildrate(double hz);
-    std::int64_t bildabstandNs() const { return m_abstandNs; }
+    void setzeTaktrate(double hz);
+    std::int64_t taktabstandNs() const { return m_abstandNs; }
     // The window's update request arrived: the next frame is due.
     void anfrageEingetroffen() { m_angekommen = true; }
 

@@ -1,4 +1,4 @@
-#include "bildtakt.h"
+#include "anzeigetakt.h"
 
 #include "runden.h"
 
@@ -9,35 +9,35 @@
 
 namespace oszi {
 
-std::int64_t Bildtakt::monotonNs()
+std::int64_t Anzeigetakt::monotonNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-Bildtakt::Bildtakt(Uhr uhr)
+Anzeigetakt::Anzeigetakt(Uhr uhr)
     : m_uhr(uhr)
 {
-    setzeBildrate(StandardBildrate);
+    setzeTaktrate(StandardTaktrate);
     m_naechstesNs = m_uhr() + m_abstandNs;
 }
 
-void Bildtakt::anbinden(QWindow *fenster, bool aufAnfrage)
+void Anzeigetakt::anbinden(QWindow *fenster, bool aufAnfrage)
 {
     m_fenster = fenster;
     m_aufAnfrage = aufAnfrage && fenster;
     m_angefragt = m_angekommen = false;
 }
 
-void Bildtakt::setzeBildrate(double hz)
+void Anzeigetakt::setzeTaktrate(double hz)
 {
     if (!(hz >= 1 && hz <= 1000))
-        hz = StandardBildrate;
+        hz = StandardTaktrate;
     m_abstandNs = runden(1e9 / hz); // at most 1e9: within runden's range
 }
 
-void Bildtakt::vormerken(Nachziehbar *n)
+void Anzeigetakt::vormerken(Nachziehbar *n)
 {
     const auto ende = m_offen.begin() + m_anzahl;
     if (std::find(m_offen.begin(), ende, n) != ende)
@@ -48,7 +48,7 @@ void Bildtakt::vormerken(Nachziehbar *n)
     m_offen[m_anzahl++] = n;
 }
 
-bool Bildtakt::faellig()
+bool Anzeigetakt::faellig()
 {
     if (m_anzahl == 0 || (m_fenster && !m_fenster->isExposed()))
         return false;
@@ -70,7 +70,7 @@ bool Bildtakt::faellig()
     return true;
 }
 
-void Bildtakt::nachziehen()
+void Anzeigetakt::nachziehen()
 {
     // A widget may register again while it is being brought up to date; take the list first.
     const auto offen = m_offen;
