@@ -2,6 +2,7 @@
 
 #include "runden.h"
 
+#include <QIconEngine>
 #include <QPainter>
 
 #include <cmath>
@@ -75,14 +76,66 @@ std::vector<QImage> Form1SymbolBilder()
     return { zeichnen(32, schwarzWeiss, zwei), zeichnen(32, bunt, c), zeichnen(16, bunt, c) };
 }
 
+namespace {
+
+// The icon's images handed out as drawn. Qt's own pixmap engine would put every image it hands
+// out into the pixmap cache, whose flush timer then stays pending for a minute or more; a
+// pending timer costs every pump of a running sweep about 30 ns.
+class FesteBilder final : public QIconEngine
+{
+public:
+    explicit FesteBilder(std::vector<QPixmap> bilder)
+        : m_bilder(std::move(bilder))
+    {
+    }
+
+    // Of the images of the size asked for the last one, as with Qt's engine; otherwise the
+    // smallest larger one, or else the largest, scaled.
+    QPixmap pixmap(const QSize &groesse, QIcon::Mode, QIcon::State) override
+    {
+        const QPixmap *genau = nullptr, *groesser = nullptr, *groesstes = nullptr;
+        for (const QPixmap &b : m_bilder) {
+            if (b.size() == groesse)
+                genau = &b;
+            if (b.width() >= groesse.width() && (!groesser || b.width() < groesser->width()))
+                groesser = &b;
+            if (!groesstes || b.width() > groesstes->width())
+                groesstes = &b;
+        }
+        if (genau)
+            return *genau;
+        const QPixmap *quelle = groesser ? groesser : groesstes;
+        return quelle ? quelle->scaled(groesse, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                      : QPixmap();
+    }
+    void paint(QPainter *p, const QRect &r, QIcon::Mode modus, QIcon::State zustand) override
+    {
+        p->drawPixmap(r, pixmap(r.size(), modus, zustand));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> groessen; // each size once, as with Qt's engine
+        for (const QPixmap &b : m_bilder)
+            if (!groessen.contains(b.size()))
+                groessen << b.size();
+        return groessen;
+    }
+    QIconEngine *clone() const override { return new FesteBilder(m_bilder); }
+    QString key() const override { return QStringLiteral("oszi-festebilder"); }
+
+private:
+    std::vector<QPixmap> m_bilder;
+};
+
+} // namespace
+
 QIcon Form1Symbol()
 {
-    QIcon symbol;
     // The 16-colour images come last so that they are the ones a window system picks.
-    const std::vector<QImage> bilder = Form1SymbolBilder();
-    for (const QImage &b : bilder)
-        symbol.addPixmap(QPixmap::fromImage(b));
-    return symbol;
+    std::vector<QPixmap> bilder;
+    for (const QImage &b : Form1SymbolBilder())
+        bilder.push_back(QPixmap::fromImage(b));
+    return QIcon(new FesteBilder(std::move(bilder)));
 }
 
 } // namespace oszi

@@ -3,6 +3,7 @@
 #include "bildschirm.h"
 #include "fenstersystem.h"
 #include "marke.h"
+#include "messpunkt.h"
 #include "regler.h"
 #include "schaltflaeche.h"
 #include "zugang.h"
@@ -215,8 +216,11 @@ void Formular::pumpen()
 {
     if (m_haken)
         m_haken();
-    if (m_takt.faellig())
+    if (m_takt.faellig()) {
+        OSZI_MESSPUNKT(TaktVor);
         m_takt.nachziehen();
+        OSZI_MESSPUNKT(TaktNach);
+    }
     QCoreApplication::processEvents();
 }
 

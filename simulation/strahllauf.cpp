@@ -1,5 +1,6 @@
 #include "strahllauf.h"
 
+#include "messpunkt.h"
 #include "runden.h"
 #include "verzoegerung.h"
 #include "wellen.h"
@@ -13,6 +14,7 @@ void Strahllauf(Strahl &s, Umgebung &u)
     float AltY = s.StrahlY;
 
     while (!s.Angehalten) {
+        OSZI_MESSPUNKT(Schritt);
         if (u.gewaehlt(Welle::Sinus))
             s.StrahlY = SinusY(s.Zeit, s.Periode, u.amplitude());
         if (u.gewaehlt(Welle::Rechteck))
@@ -27,7 +29,9 @@ void Strahllauf(Strahl &s, Umgebung &u)
                 u.xMarkeBewegen(static_cast<float>(MarkenVersatz + s.StrahlX), MarkenSchiene);
         }
 
+        OSZI_MESSPUNKT(LinieVor);
         u.linieZeichnen(static_cast<float>(AltX), AltY, static_cast<float>(s.StrahlX), s.StrahlY);
+        OSZI_MESSPUNKT(LinieNach);
         AltX = s.StrahlX;
         AltY = s.StrahlY;
 
@@ -39,8 +43,12 @@ void Strahllauf(Strahl &s, Umgebung &u)
             u.schirmLoeschen();
         }
 
+        OSZI_MESSPUNKT(VerzoegerungVor);
         Verzoegerung();
+        OSZI_MESSPUNKT(VerzoegerungNach);
+        OSZI_MESSPUNKT(PumpeVor);
         u.ereignissePumpen();
+        OSZI_MESSPUNKT(PumpeNach);
         s.Zeit = s.Zeit + Zeitschritt;
     }
 }

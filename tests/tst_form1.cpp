@@ -305,9 +305,13 @@ private slots:
                     benutzt.insert(bilder[i].pixelIndex(x, y));
             QVERIFY(benutzt.size() >= 2); // a picture, not a blank
         }
-        QVERIFY(!f->windowIcon().isNull());
-        QVERIFY(f->windowIcon().availableSizes().contains(QSize(16, 16)));
-        QVERIFY(f->windowIcon().availableSizes().contains(QSize(32, 32)));
+        // The window icon hands the window system each size once, the 16-colour images.
+        const QIcon symbol = f->windowIcon();
+        QCOMPARE(symbol.availableSizes(), (QList<QSize> { { 32, 32 }, { 16, 16 } }));
+        auto rgb = [](const QImage &b) { return b.convertToFormat(QImage::Format_RGB32); };
+        QCOMPARE(rgb(symbol.pixmap(QSize(32, 32)).toImage()), rgb(bilder[1]));
+        QCOMPARE(rgb(symbol.pixmap(QSize(16, 16)).toImage()), rgb(bilder[2]));
+        QCOMPARE(symbol.pixmap(QSize(24, 24)).size(), QSize(24, 24)); // scaled from 32
     }
 };
 
