@@ -179,12 +179,20 @@ private slots:
         mitDemTestBeenden(programm);
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
-        // Generous: a loaded 2-core machine under the sanitizers.
-        fenster = QString::fromLatin1(werkzeug(
-            "xdotool", { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$" }, 60000)
-                                          .split('\n')
-                                          .value(0));
-        if (fenster.isEmpty()) {
+        // Searched again until found: a search fails at once when a window it looks at goes
+        // away meanwhile (the previous test's). Generous: a loaded 2-core machine under the
+        // sanitizers.
+        fenster.clear();
+        const bool gefunden = QTest::qWaitFor(
+            [&] {
+                fenster = QString::fromLatin1(
+                    werkzeug("xdotool", { "search", "--onlyvisible", "--name", "^Oszilloskop$" })
+                        .split('\n')
+                        .value(0));
+                return !fenster.isEmpty();
+            },
+            60000);
+        if (!gefunden) {
             // Ended or hung: what it said, and it goes, so that the next test starts afresh.
             const bool lief = programm.state() != QProcess::NotRunning;
             programm.kill();
