@@ -3,22 +3,22 @@
 #   window being destroyed by another client and asks for key repeats without releases. On
 #   Linux they are required unless OSZI_X11 is turned off, and then the run time does neither.
 # - X11::xcb_xtest: the real-X tests' input (tst_x11, tst_tasten) and the benchmark's.
-# - X11::xcb_xinput (which FindX11 does not know; made here the same way): the benchmark sees
-#   its input arrive.
+# - X11::xcb_damage (which FindX11 does not know; made here the same way): the benchmark sees
+#   the frames and the first frame as the X server does.
 include_guard(GLOBAL)
 include(FeatureSummary)
 
 find_package(X11 QUIET)
 set_package_properties(X11 PROPERTIES TYPE RECOMMENDED
-    DESCRIPTION "the X11 libraries beside Qt's own: xcb, xcb-xkb, xcb-xtest, xcb-xinput"
+    DESCRIPTION "the X11 libraries beside Qt's own: xcb, xcb-xkb, xcb-xtest, xcb-damage"
     PURPOSE "the window-destruction guard and one click per held key on X11, real input in the tests and the benchmark")
 
-find_library(X11_xcb_xinput_LIB xcb-xinput)
-find_path(X11_xcb_xinput_INCLUDE_PATH xcb/xinput.h)
-if(X11_xcb_xinput_LIB AND X11_xcb_xinput_INCLUDE_PATH AND NOT TARGET X11::xcb_xinput)
-    add_library(X11::xcb_xinput UNKNOWN IMPORTED)
-    set_target_properties(X11::xcb_xinput PROPERTIES IMPORTED_LOCATION "${X11_xcb_xinput_LIB}"
-        INTERFACE_INCLUDE_DIRECTORIES "${X11_xcb_xinput_INCLUDE_PATH}"
+find_library(X11_xcb_damage_LIB xcb-damage)
+find_path(X11_xcb_damage_INCLUDE_PATH xcb/damage.h)
+if(X11_xcb_damage_LIB AND X11_xcb_damage_INCLUDE_PATH AND NOT TARGET X11::xcb_damage)
+    add_library(X11::xcb_damage UNKNOWN IMPORTED)
+    set_target_properties(X11::xcb_damage PROPERTIES IMPORTED_LOCATION "${X11_xcb_damage_LIB}"
+        INTERFACE_INCLUDE_DIRECTORIES "${X11_xcb_damage_INCLUDE_PATH}"
         INTERFACE_LINK_LIBRARIES X11::xcb)
 endif()
 
@@ -41,8 +41,8 @@ if(TARGET X11::xcb AND TARGET X11::xcb_xtest)
     set(OSZI_XTEST ON)
 endif()
 add_feature_info(XTest OSZI_XTEST "real input through the X server: tst_x11, tst_tasten")
-set(OSZI_XINPUT OFF)
-if(OSZI_XTEST AND TARGET X11::xcb_xinput)
-    set(OSZI_XINPUT ON)
+set(OSZI_DAMAGE OFF)
+if(TARGET X11::xcb_damage)
+    set(OSZI_DAMAGE ON)
 endif()
-add_feature_info(XInput OSZI_XINPUT "the benchmark's input's wait, seen arriving at the server")
+add_feature_info(DAMAGE OSZI_DAMAGE "the benchmark's frames and first frame as the X server sees them")

@@ -18,8 +18,13 @@ enum class Messpunkt {
 };
 
 #if defined(OSZI_SCHRITTMESSUNG)
-void messen(Messpunkt punkt) noexcept; // defined by the benchmark
-#define OSZI_MESSPUNKT(punkt) ::oszi::messen(::oszi::Messpunkt::punkt)
+// Set by the benchmark; null in the program built so, which then measures nothing.
+extern void (*messen)(Messpunkt punkt) noexcept;
+#define OSZI_MESSPUNKT(punkt)                                                                      \
+    do {                                                                                           \
+        if (::oszi::messen)                                                                        \
+            ::oszi::messen(::oszi::Messpunkt::punkt);                                              \
+    } while (false)
 #else
 #define OSZI_MESSPUNKT(punkt) static_cast<void>(0)
 #endif

@@ -5,14 +5,12 @@
 #include "form1.h"
 #include "formular.h"
 #include "laufzeit.h"
+#include "xeingabe.h"
 #include "xserver.h"
 
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,40 +19,6 @@
 using namespace oszi;
 
 namespace {
-
-// Sends keys over a connection and from a thread of its own.
-class Tastatur
-{
-public:
-    explicit Tastatur(const QByteArray &anzeige)
-        : m_c(xcb_connect(anzeige.constData(), nullptr))
-    {
-    }
-    ~Tastatur() { xcb_disconnect(m_c); }
-
-    xcb_keycode_t code(xcb_keysym_t zeichen)
-    {
-        const xcb_setup_t *setup = xcb_get_setup(m_c);
-        const int erster = setup->min_keycode, anzahl = setup->max_keycode - erster + 1;
-        xcb_get_keyboard_mapping_reply_t *k = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, erster, anzahl), nullptr);
-        xcb_keycode_t gefunden = 0;
-        const xcb_keysym_t *z = xcb_get_keyboard_mapping_keysyms(k);
-        for (int i = 0; i < anzahl && !gefunden; ++i)
-            if (z[i * k->keysyms_per_keycode] == zeichen)
-                gefunden = xcb_keycode_t(erster + i);
-        std::free(k);
-        return gefunden;
-    }
-    void senden(std::uint8_t art, xcb_keycode_t code)
-    {
-        xcb_test_fake_input(m_c, art, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
-
-private:
-    xcb_connection_t *m_c;
-};
 
 // Counts the key's presses and releases that reach the button, auto-repeats included.
 struct TastenZaehler : QObject
@@ -116,7 +80,7 @@ private slots:
         knopf->installEventFilter(&zaehler);
 
         const QByteArray anzeige = qgetenv("DISPLAY");
-        Tastatur tastatur(anzeige);
+        XEingabe tastatur(anzeige.constData());
         const xcb_keycode_t code = tastatur.code(taste == Qt::Key_Space ? 0x20 : 0xff0d);
         QVERIFY(code);
 
@@ -136,9 +100,11 @@ private slots:
                         std::this_thread::yield();
                 };
                 warten([&] { return bool(begonnen); });
-                tastatur.senden(XCB_KEY_PRESS, code);
+                tastatur.taste(XCB_KEY_PRESS, code);
+                tastatur.rundreise();
                 warten([&] { return zaehler.gedrueckt >= vorher + 20; });
-                tastatur.senden(XCB_KEY_RELEASE, code);
+                tastatur.taste(XCB_KEY_RELEASE, code);
+                tastatur.rundreise();
                 warten([&] { return zaehler.losgelassen != losVorher; });
                 fertig = true;
             });

@@ -1,0 +1,155 @@
+// Start-up and memory against the floor: the program itself (the built oszilloskop) and a
+// standalone window with one label (oszi_etikett, built with the same flags), each started the
+// same way as a child process and measured from outside: the time from the start to its first
+// frame as the window system sees it (X11: the first DAMAGE event on a window the child
+// created; Wayland: the first commit of a surface with a buffer attached, from the client
+// library's log), and the peak resident memory at that moment (VmHWM). Alternating, so that the
+// machine's drift cancels.
+#include "messen.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+#ifdef OSZI_DAMAGE
+#include <poll.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace messen {
+
+namespace {
+
+struct Start
+{
+    double ms = -1;
+    double kb = -1;
+};
+
+#ifdef OSZI_DAMAGE
+Start x11Messen(const QString &programm)
+{
+    Start s;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
+    if (xcb_connection_has_error(c) || !d || !d->present) {
+        xcb_disconnect(c);
+        return s;
+    }
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::uint32_t maske = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, wurzel, XCB_CW_EVENT_MASK, &maske);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    QProcess p;
+    const std::int64_t anfang = jetztNs();
+    p.start(programm, {});
+    const std::int64_t bis = anfang + 20'000'000'000;
+    pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+    while (s.ms < 0 && jetztNs() < bis && p.state() != QProcess::NotRunning) {
+        if (poll(&fd, 1, 100) <= 0) {
+            p.waitForStarted(0);
+            continue;
+        }
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            const int art = e->response_type & 0x7f;
+            if (art == XCB_CREATE_NOTIFY) {
+                // Every window the child makes is watched; the first drawn into is its frame.
+                const auto *n = reinterpret_cast<xcb_create_notify_event_t *>(e);
+                xcb_damage_create(
+                    c, xcb_generate_id(c), n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                xcb_flush(c);
+            } else if (art == d->first_event + XCB_DAMAGE_NOTIFY && s.ms < 0) {
+                s.ms = double(jetztNs() - anfang) / 1e6;
+                s.kb = double(spitzenSpeicherKb(long(p.processId())));
+            }
+            std::free(e);
+        }
+    }
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    xcb_disconnect(c);
+    return s;
+}
+#endif
+
+Start waylandMessen(const QString &programm)
+{
+    Start s;
+    QProcess p;
+    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    u.insert("WAYLAND_DEBUG", "client");
+    p.setProcessEnvironment(u);
+    const QRegularExpression angehaengt("wl_surface@(\\d+)\\.attach\\(");
+    const std::int64_t anfang = jetztNs();
+    p.start(programm, {});
+    const std::int64_t bis = anfang + 20'000'000'000;
+    QString log;
+    QString flaeche; // the surface with a buffer attached
+    while (s.ms < 0 && jetztNs() < bis && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(5);
+        log += QString::fromLocal8Bit(p.readAllStandardError());
+        qsizetype zeilenEnde;
+        while ((zeilenEnde = log.indexOf('\n')) >= 0) {
+            const QString z = log.left(zeilenEnde);
+            log.remove(0, zeilenEnde + 1);
+            if (const auto m = angehaengt.match(z); m.hasMatch())
+                flaeche = m.captured(1);
+            else if (!flaeche.isEmpty() && z.contains("wl_surface@" + flaeche + ".commit()")) {
+                s.ms = double(jetztNs() - anfang) / 1e6;
+                s.kb = double(spitzenSpeicherKb(long(p.processId())));
+                break;
+            }
+        }
+    }
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return s;
+}
+
+} // namespace
+
+void start(Lauf &l)
+{
+    const QString programme[2] = { QStringLiteral(OSZILLOSKOP), QStringLiteral(OSZI_ETIKETT) };
+    const char *namen[2] = { "Oszilloskop", "standalone window with one label" };
+    Reihe zeit[2], speicher[2];
+    for (int r = 0; r < std::max(9, l.runden); ++r)
+        for (int k = 0; k < 2; ++k) {
+            Start s;
+#ifdef OSZI_DAMAGE
+            if (l.x11)
+                s = x11Messen(programme[k]);
+#endif
+            if (l.wayland)
+                s = waylandMessen(programme[k]);
+            if (s.ms < 0) {
+                if (l.x11 || l.wayland) {
+                    std::printf("\nStart-up: %s showed no frame\n", namen[k]);
+                    ++l.fehler;
+                }
+                return;
+            }
+            zeit[k].werte.push_back(s.ms);
+            speicher[k].werte.push_back(s.kb);
+        }
+    std::printf("\nProcess start to its first frame as the window system sees it, and peak "
+                "resident memory then (medians over %zu starts each, alternating):\n",
+        zeit[0].werte.size());
+    for (int k = 0; k < 2; ++k)
+        std::printf("  %-34s %7.1f ms (min %.1f, max %.1f)   %7.0f kB\n", namen[k],
+            zeit[k].median(), zeit[k].min(), zeit[k].max(), speicher[k].median());
+    std::printf("  ratios to the label window: first frame %.3f, peak memory %.3f\n",
+        zeit[0].median() / zeit[1].median(), speicher[0].median() / speicher[1].median());
+}
+
+} // namespace messen
