@@ -13,6 +13,7 @@ const int PolsterBytes = OSZI_POLSTER;
 } // namespace messen
 
 #if OSZI_POLSTER > 0
-__asm__(".text\n.globl oszi_polster\n.type oszi_polster, @function\noszi_polster:\n.skip "
-        OSZI_ALS_TEXT(OSZI_POLSTER) ", 0x90\n.size oszi_polster, " OSZI_ALS_TEXT(OSZI_POLSTER) "\n");
+__asm__(".text\n.globl oszi_polster\n.type oszi_polster, "
+        "@function\noszi_polster:\n.skip " OSZI_ALS_TEXT(
+            OSZI_POLSTER) ", 0x90\n.size oszi_polster, " OSZI_ALS_TEXT(OSZI_POLSTER) "\n");
 #endif

@@ -37,8 +37,8 @@ constexpr double SweepSekunden = 3;
 
 // The frames' times (ns) and what each cost the display, summed up and printed.
 void ausgeben(const char *wie, const std::vector<std::int64_t> &zeiten,
-    const std::vector<double> &proFrame, const char *proFrameName,
-    const std::vector<double> &pixel, double hz, double sekunden)
+    const std::vector<double> &proFrame, const char *proFrameName, const std::vector<double> &pixel,
+    double hz, double sekunden)
 {
     Reihe abweichung;
     const double periodeMs = 1000.0 / hz;
@@ -112,8 +112,8 @@ void x11(Lauf &l)
         return;
     }
     const xcb_damage_damage_t schaden = xcb_generate_id(c);
-    xcb_damage_create(c, schaden, kind.fenster.toUInt(nullptr, 0),
-        XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    xcb_damage_create(
+        c, schaden, kind.fenster.toUInt(nullptr, 0), XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     // Every drawn area, with the moment this process saw it.

@@ -251,7 +251,8 @@ void tempo(oszi::Form1 &f, Lauf &l)
                          verz = double(x.verzoegerung) / n;
             // The pump alone, and what the frames add to it, per step.
             const double pumpe = x.pumpen ? double(x.pumpe) / double(x.pumpen) : 0;
-            const double takt = (double(x.pumpe + x.pumpeMitFrame) / double(x.pumpen + x.pumpenMitFrame) - pumpe)
+            const double takt
+                = (double(x.pumpe + x.pumpeMitFrame) / double(x.pumpen + x.pumpenMitFrame) - pumpe)
                 * double(x.pumpen + x.pumpenMitFrame) / n;
             // The timestamps' own cost: 7 a step and 2 a frame, one inside each measured part.
             const double stempelJeSchritt = c * (7 + 2 * takte);
@@ -281,7 +282,7 @@ void tempo(oszi::Form1 &f, Lauf &l)
     }
     // With the window hidden no frame is drawn: what is left is the step's own.
     Reihe allokVersteckt;
-    if (allokationenGezaehlt() && !l.wayland) {
+    if (allokationenGezaehlt()) {
         f.hide();
         for (int r = 0; r < 5; ++r) {
             sweep(true);
@@ -297,8 +298,9 @@ void tempo(oszi::Form1 &f, Lauf &l)
     oszi::messen = nullptr;
 #endif
 
-    std::printf("\nThe sweep's pace, %ld steps a slice (about 60 ms), no timer pending; code layout "
-                "%d bytes shifted%s\n",
+    std::printf(
+        "\nThe sweep's pace, %ld steps a slice (about 60 ms), no timer pending; code layout "
+        "%d bytes shifted%s\n",
         schritteProScheibe, PolsterBytes,
         Schrittmessung ? "; this build takes timestamps in every step" : "");
     std::printf("Steps per second by the wall clock (median over %d rounds):\n", l.runden);
@@ -318,7 +320,8 @@ void tempo(oszi::Form1 &f, Lauf &l)
         std::printf("Heap allocations per step (medians): manual %.4f, sine %.4f; sine with the "
                     "window hidden (no frames) %s\n",
             allokManuell.median(), allokSinus.median(),
-            allokVersteckt.leer() ? "-" : qPrintable(QString::number(allokVersteckt.median(), 'f', 4)));
+            allokVersteckt.leer() ? "-"
+                                  : qPrintable(QString::number(allokVersteckt.median(), 'f', 4)));
     std::printf("A pending timer costs each pump %.1f ns (median of 15; why none is pending in a "
                 "sweep)\n",
         timerKosten.median());
@@ -331,8 +334,8 @@ void tempo(oszi::Form1 &f, Lauf &l)
         const char *teilNamen[5] = { "whole step", "line", "busy delay", "pump (without frame)",
             "frame (its pumps' extra cost)" };
         for (int j = 0; j < 5; ++j)
-            std::printf("  %-28s %10.1f %10.1f\n", teilNamen[j], teil[0][j].median(),
-                teil[1][j].median());
+            std::printf(
+                "  %-28s %10.1f %10.1f\n", teilNamen[j], teil[0][j].median(), teil[1][j].median());
         std::printf("  %-28s %10.1f %10.1f\n", "rest, timestamps included",
             teil[0][0].median() - teil[0][1].median() - teil[0][2].median() - teil[0][3].median()
                 - teil[0][4].median(),
@@ -372,8 +375,7 @@ void lageVergleichen(Lauf &l)
     };
     std::vector<Ergebnis> ergebnisse(programme.size());
     std::vector<int> polster(programme.size(), -1);
-    const QRegularExpression zeile(
-        "^# lage (\\d+) getrennt (\\S+) (\\S+) im-sweep (\\S+) (\\S+)$",
+    const QRegularExpression zeile("^# lage (\\d+) getrennt (\\S+) (\\S+) im-sweep (\\S+) (\\S+)$",
         QRegularExpression::MultilineOption);
     for (int durchgang = 0; durchgang < 2; ++durchgang)
         for (int i = 0; i < programme.size(); ++i) {
