@@ -163,7 +163,7 @@ private slots:
                     && zeile.contains("-fno-fast-math") && !zeile.contains("-ffast-math"),
                 qPrintable(zeile));
         }
-        QCOMPARE(geprueft, 3); // wellen.cpp, verzoegerung.cpp, strahllauf.cpp
+        QCOMPARE(geprueft, QDir(Quelle + "/simulation").entryList({ "*.cpp" }, QDir::Files).size());
     }
 
     void imPaketAllesAmPlatz()
