@@ -160,7 +160,7 @@ private slots:
             ++geprueft;
             const qsizetype debian = zeile.indexOf("-fstack-protector-strong");
             QVERIFY2(debian > 0 && zeile.indexOf("-ffp-contract=off") > debian
-                    && zeile.contains("-fno-fast-math") && !zeile.contains("-ffast-math"),
+                    && zeile.contains("-fno-fast-math") && zeile.count("fast-math") == 1,
                 qPrintable(zeile));
         }
         QCOMPARE(geprueft, QDir(Quelle + "/simulation").entryList({ "*.cpp" }, QDir::Files).size());
