@@ -2,17 +2,13 @@
 
 // A private X server for a test: Xvfb on a free display, started before the application
 // object exists (so that Qt connects to it) and stopped when the test ends, or killed with the
-// test should it die first. What the server writes goes to the test's own stderr. Tests that
-// run at once start their servers one after the other: two Xvfb looking for a free display at
-// the same moment can both try the same one, and the loser removes the winner's socket.
+// test should it die first. What the server writes goes to the test's own stderr.
 #include "kind.h"
 
 #include <QByteArray>
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,15 +17,9 @@ class EigenerXServer
 public:
     EigenerXServer()
     {
-        const int sperre = open("/tmp/oszi-xvfb-start.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-        if (sperre >= 0)
-            flock(sperre, LOCK_EX); // released when the server has its display, below
         int rohr[2];
-        if (pipe(rohr) != 0) {
-            if (sperre >= 0)
-                close(sperre);
+        if (pipe(rohr) != 0)
             return;
-        }
         const pid_t test = getpid();
         m_pid = fork();
         if (m_pid == 0) {
@@ -50,8 +40,6 @@ public:
                 break;
         }
         close(rohr[0]);
-        if (sperre >= 0)
-            close(sperre);
         if (n > 0)
             m_anzeige = ":" + QByteArray(puffer, int(n)).trimmed();
     }
