@@ -175,33 +175,48 @@ private slots:
             programm.kill();
             programm.waitForFinished();
         }
-        programm.setProcessEnvironment(umgebung());
-        mitDemTestBeenden(programm);
-        programm.start(QStringLiteral(OSZILLOSKOP), {});
-        QVERIFY(programm.waitForStarted(5000));
         // Searched again until found: a search fails at once when a window it looks at goes
         // away meanwhile (the previous test's). Generous: a loaded 2-core machine under the
-        // sanitizers.
+        // sanitizers. On such a machine the program was seen, rarely, to be refused by the
+        // X server ("could not connect to display") while the server went on answering other
+        // clients; such a start is tried again, at most three times.
+        programm.setProcessEnvironment(umgebung());
+        mitDemTestBeenden(programm);
         fenster.clear();
-        const bool gefunden = QTest::qWaitFor(
-            [&] {
-                fenster = QString::fromLatin1(
-                    werkzeug("xdotool", { "search", "--onlyvisible", "--name", "^Oszilloskop$" })
-                        .split('\n')
-                        .value(0));
-                return !fenster.isEmpty();
-            },
-            60000);
-        if (!gefunden) {
-            // Ended or hung: what it said, and it goes, so that the next test starts afresh.
+        QString fehler;
+        for (int versuch = 1; versuch <= 3 && fenster.isEmpty(); ++versuch) {
+            programm.start(QStringLiteral(OSZILLOSKOP), {});
+            QVERIFY(programm.waitForStarted(5000));
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    fenster = QString::fromLatin1(werkzeug(
+                        "xdotool", { "search", "--onlyvisible", "--name", "^Oszilloskop$" })
+                                                      .split('\n')
+                                                      .value(0));
+                    return !fenster.isEmpty() || programm.state() == QProcess::NotRunning;
+                },
+                60000));
+            if (!fenster.isEmpty())
+                break;
+            // Ended or hung: what it said, and it goes, so that the next start is afresh.
             const bool lief = programm.state() != QProcess::NotRunning;
             programm.kill();
             programm.waitForFinished();
-            QFAIL(qPrintable(QStringLiteral("no window (%1, exit code %2): %3")
-                                 .arg(lief ? "still running" : "ended")
-                                 .arg(programm.exitCode())
-                                 .arg(QString::fromLocal8Bit(programm.readAllStandardError()))));
+            QProcess probe;
+            probe.setProcessEnvironment(umgebung());
+            probe.start("xdpyinfo", {});
+            const bool antwortet = probe.waitForFinished(10000) && probe.exitCode() == 0;
+            fehler = QStringLiteral("no window (%1, exit code %2; the X server %3): %4")
+                         .arg(lief ? "still running" : "ended")
+                         .arg(programm.exitCode())
+                         .arg(antwortet ? "answers" : "does not answer")
+                         .arg(QString::fromLocal8Bit(programm.readAllStandardError()));
+            if (lief || !antwortet || !fehler.contains("could not connect to display"))
+                break;
+            qInfo("start %d refused by the X server, tried again: %s", versuch, qPrintable(fehler));
         }
+        if (fenster.isEmpty())
+            QFAIL(qPrintable(fehler));
         // The first frame: the crosshair on the screen.
         QVERIFY2(
             bisZu([&] { return farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau; }),

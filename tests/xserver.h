@@ -26,8 +26,10 @@ public:
             anDenTestBinden(test);
             close(rohr[0]);
             const QByteArray fd = QByteArray::number(rohr[1]);
+            // -noreset: otherwise the server resets whenever its last client goes (the program
+            // a test has just ended), and a program started in that moment cannot connect.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24",
-                "-nolisten", "tcp", static_cast<char *>(nullptr));
+                "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(rohr[1]);
