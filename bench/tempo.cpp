@@ -36,19 +36,19 @@ constexpr bool Schrittmessung = true;
 constexpr bool Schrittmessung = false;
 #endif
 
-// The parts of the steps of one slice, nanoseconds summed.
-// A pump in which the window repainted (an update request came) carries a frame; the others
-// are the pump alone.
+// The parts of the steps of one slice, nanoseconds summed. A pump in which the window
+// repainted (an update request came) carries a frame; the others are the pump alone. The
+// frames' hand-overs to the widgets are counted, for the timestamps they take.
 struct Teile
 {
-    std::int64_t schritt = 0, linie = 0, verzoegerung = 0, pumpe = 0, pumpeMitFrame = 0, takt = 0;
+    std::int64_t schritt = 0, linie = 0, verzoegerung = 0, pumpe = 0, pumpeMitFrame = 0;
     long schritte = 0, pumpen = 0, pumpenMitFrame = 0, takte = 0;
 };
 Teile teile;
 bool frameImGange = false; // an update request came during this pump
 std::int64_t schrittAnfang = 0;
 #ifdef OSZI_SCHRITTMESSUNG
-std::int64_t vorLinie = 0, vorVerzoegerung = 0, vorPumpe = 0, vorTakt = 0;
+std::int64_t vorLinie = 0, vorVerzoegerung = 0, vorPumpe = 0;
 #endif
 
 std::int64_t stempel()
@@ -119,10 +119,8 @@ void messpunkt(oszi::Messpunkt punkt) noexcept
         }
         break;
     case Messpunkt::TaktVor:
-        vorTakt = t;
         break;
     case Messpunkt::TaktNach:
-        teile.takt += t - vorTakt;
         ++teile.takte;
         break;
     }
@@ -179,26 +177,23 @@ void tempo(oszi::Form1 &f, Lauf &l)
         allokProSchritt = double(allokationenBisher() - allok0) / double(pumpen);
         return Tempo { double(pumpen) / s, double(pumpen) / cpu };
     };
-    auto verzoegerung = [&] {
+    // A slice of a loop of the slice's steps, each step `schritt()`.
+    auto schleife = [&](auto &&schritt) {
+        pumpen = 0;
         const double cpu0 = prozessCpuSekunden();
         const std::int64_t a = jetztNs();
         for (long i = 0; i < schritteProScheibe; ++i)
-            Verzoegerung();
+            schritt();
         const double s = double(jetztNs() - a) / 1e9;
         return Tempo { double(schritteProScheibe) / s,
             double(schritteProScheibe) / (prozessCpuSekunden() - cpu0) };
     };
+    auto verzoegerung = [&] { return schleife([] { Verzoegerung(); }); };
     auto verzoegerungUndPumpe = [&] {
-        pumpen = 0;
-        const double cpu0 = prozessCpuSekunden();
-        const std::int64_t a = jetztNs();
-        for (long i = 0; i < schritteProScheibe; ++i) {
+        return schleife([&] {
             Verzoegerung();
             f.pumpen();
-        }
-        const double s = double(jetztNs() - a) / 1e9;
-        return Tempo { double(schritteProScheibe) / s,
-            double(schritteProScheibe) / (prozessCpuSekunden() - cpu0) };
+        });
     };
 
     // Each round runs the four slices back to back; the ratios are taken within a round.
@@ -249,11 +244,9 @@ void tempo(oszi::Form1 &f, Lauf &l)
             const double takte = double(x.takte) / n;
             const double schritt = double(x.schritt) / n, linie = double(x.linie) / n,
                          verz = double(x.verzoegerung) / n;
-            // The pump alone, and what the frames add to it, per step.
+            // The pump alone, and what the pumps with a frame cost beyond it, per step.
             const double pumpe = x.pumpen ? double(x.pumpe) / double(x.pumpen) : 0;
-            const double takt
-                = (double(x.pumpe + x.pumpeMitFrame) / double(x.pumpen + x.pumpenMitFrame) - pumpe)
-                * double(x.pumpen + x.pumpenMitFrame) / n;
+            const double takt = (double(x.pumpeMitFrame) - pumpe * double(x.pumpenMitFrame)) / n;
             // The timestamps' own cost: 7 a step and 2 a frame, one inside each measured part.
             const double stempelJeSchritt = c * (7 + 2 * takte);
             const double netto = schritt - stempelJeSchritt;
