@@ -5,13 +5,14 @@
 #include "marke.h"
 #include "regler.h"
 #include "runden.h"
+#include "schaltflaeche.h"
 #include "strahllauf.h"
 #include "symbol.h"
+#include "zugang.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include <cmath>
@@ -72,7 +73,7 @@ Form1::Form1(QWidget *parent)
     , optSinus(element<QRadioButton>("optSinus"))
     , sldFrequenz(element<Regler>("sldFrequenz"))
     , sldAmplitude(element<Regler>("sldAmplitude"))
-    , cmdStartStop(element<QPushButton>("cmdStartStop"))
+    , cmdStartStop(element<Schaltflaeche>("cmdStartStop"))
     , Picture1(element<Bildschirm>("Picture1"))
     , lblAuslenkung(element<QLabel>("lblAuslenkung"))
     , lblAmplitude(element<QLabel>("lblAmplitude"))
@@ -82,7 +83,7 @@ Form1::Form1(QWidget *parent)
 {
     setWindowIcon(Form1Symbol());
 
-    connect(cmdStartStop, &QPushButton::clicked, this, &Form1::cmdStartStop_Click);
+    connect(cmdStartStop, &Schaltflaeche::clicked, this, &Form1::cmdStartStop_Click);
     // The box's Click runs as the box flips, before Qt repaints the box itself: the markers
     // answer at once, and the box and the markers reach the screen together.
     connect(chkKoordAnzeigen, &QCheckBox::toggled, this, &Form1::chkKoordAnzeigen_Click);
@@ -94,6 +95,16 @@ Form1::Form1(QWidget *parent)
     connect(optSinus, &QRadioButton::toggled, this, &Form1::optSinus_Click);
     connect(optRechteck, &QRadioButton::toggled, this, &Form1::optRechteck_Click);
     connect(optSaegezahn, &QRadioButton::toggled, this, &Form1::optSaegezahn_Click);
+
+    // The screen's description follows the controls, after their handlers have run.
+    for (Regler *r : { sldAmplitude, sldFrequenz, sldZeitablenkung })
+        connect(r, &Regler::geaendert, this, &Form1::schirmBeschreiben);
+    for (QRadioButton *o : { optManuell, optSinus, optRechteck, optSaegezahn })
+        connect(o, &QRadioButton::toggled, this, [this](bool gewaehlt) {
+            if (gewaehlt)
+                schirmBeschreiben();
+        });
+    schirmBeschreiben();
 }
 
 Form1::~Form1() = default;
@@ -113,7 +124,8 @@ void Form1::cmdStartStop_Click()
         if (m_schliesst)
             return;
         m_strahl.Angehalten = false;
-        cmdStartStop->setText(QStringLiteral("Stopp!"));
+        cmdStartStop->beschriften(QStringLiteral("Stopp!"));
+        schirmBeschreiben();
         // Every open sweep is inside the pump of the one below it; at the bound the
         // innermost one, now in its pump, simply carries on.
         if (m_tiefe >= MaxTiefe)
@@ -122,10 +134,47 @@ void Form1::cmdStartStop_Click()
         Strahllauf(m_strahl, *m_lauf);
         --m_tiefe;
         nachziehen();
+        schirmBeschreiben();
     } else {
         m_strahl.Angehalten = true;
-        cmdStartStop->setText(QStringLiteral("Start!"));
+        cmdStartStop->beschriften(QStringLiteral("Start!"));
+        schirmBeschreiben();
     }
+}
+
+QString Form1::schirmBeschreibung() const
+{
+    QStringList teile;
+    for (const QRadioButton *o : { optManuell, optSinus, optRechteck, optSaegezahn })
+        if (o->isChecked())
+            teile << o->text();
+    // The amplitude slider is named after the label shown under it.
+    teile << QStringLiteral("%1 %2")
+                 .arg(sldAmplitude->steuerelement()->accessibleName())
+                 .arg(sldAmplitude->wert());
+    if (!optManuell->isChecked()) {
+        // The period in tenths, written with a decimal comma: 95 is "9,5", 100 is "10".
+        const int v = sldFrequenz->wert();
+        QString periode = QString::number(v / 10);
+        if (v % 10 != 0)
+            periode += QLatin1Char(',') + QString::number(v % 10);
+        teile << QStringLiteral("Periode ") + periode;
+    }
+    const int zeitablenkung = sldZeitablenkung->wert();
+    teile << (zeitablenkung == 0 ? QStringLiteral("Zeitablenkung Aus")
+                                 : QStringLiteral("Zeitablenkung %1").arg(zeitablenkung));
+    teile << (m_strahl.Angehalten ? QStringLiteral("Strahl steht")
+                                  : QStringLiteral("Strahl läuft"));
+    return teile.join(QStringLiteral(", "));
+}
+
+void Form1::schirmBeschreiben()
+{
+    const QString text = schirmBeschreibung();
+    if (Picture1->accessibleDescription() == text)
+        return;
+    Picture1->setAccessibleDescription(text);
+    beschreibungAnsagen(Picture1);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -19,7 +19,6 @@
 
 class QCheckBox;
 class QLabel;
-class QPushButton;
 class QRadioButton;
 
 namespace oszi {
@@ -27,6 +26,7 @@ namespace oszi {
 class Bildschirm;
 class Marke;
 class Regler;
+class Schaltflaeche;
 
 class Form1 : public Formular
 {
@@ -50,6 +50,12 @@ public:
     void BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, int ReglerOben,
         int ReglerHoehe, std::int16_t ReglerMax);
 
+    // What the screen shows, in words, for a screen reader: the mode, the deflection or the
+    // amplitude, a wave's period, the time base, and whether the beam runs. The screen's
+    // accessible description; brought up to date when a control changes and when the sweep
+    // starts or stops, never by a step.
+    QString schirmBeschreibung() const;
+
 protected:
     void laden() override;
     void closeEvent(QCloseEvent *event) override;
@@ -65,6 +71,7 @@ private:
     void optSinus_Click(bool gewaehlt);
     void optRechteck_Click(bool gewaehlt);
     void optSaegezahn_Click(bool gewaehlt);
+    void schirmBeschreiben();
 
     Strahl m_strahl;
     QCheckBox *const chkKoordAnzeigen;
@@ -75,7 +82,7 @@ private:
     QRadioButton *const optSinus;
     Regler *const sldFrequenz;
     Regler *const sldAmplitude;
-    QPushButton *const cmdStartStop;
+    Schaltflaeche *const cmdStartStop;
     Bildschirm *const Picture1;
     QLabel *const lblAuslenkung;
     QLabel *const lblAmplitude;

@@ -98,6 +98,8 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
             if (QWidget *ziel = m_elemente.value(e.fuer)) {
                 QWidget *beschriftung = m_elemente.value(e.name);
                 m_beschriftetes.insert(beschriftung, ziel);
+                if (e.beschreibung)
+                    m_bedeutung.insert(beschriftung, QString::fromUtf8(e.beschreibung));
                 beschriftung->installEventFilter(this);
                 namenNachBeschriftung(beschriftung);
             }
@@ -123,6 +125,8 @@ QWidget *Formular::erzeugen(const Element &e)
     }
     case Art::Option: {
         auto *o = new QRadioButton(text, this);
+        if (e.gruppe)
+            o->setProperty(GruppenEigenschaft, QByteArray(e.gruppe));
         o->setStyle(m_stil);
         o->setChecked(e.gewaehlt);
         w = o;
@@ -165,6 +169,7 @@ QWidget *Formular::erzeugen(const Element &e)
     }
     case Art::Figur: {
         auto *m = new Marke(m_takt, this);
+        m->setzeSkala(e.marke);
         m->bewegen(e.links, e.oben); // its place; the size comes with the geometry below
         w = m;
         break;
@@ -255,8 +260,36 @@ void Formular::namenNachBeschriftung(QWidget *beschriftung)
 {
     auto *l = qobject_cast<QLabel *>(beschriftung);
     QWidget *ziel = m_beschriftetes.value(beschriftung);
-    if (l && ziel && l->isVisibleTo(this))
+    if (!l || !ziel || !l->isVisibleTo(this))
+        return;
+    // A screen reader hears the new name at once, also while the control has the focus.
+    if (ziel->accessibleName() != l->text()) {
         ziel->setAccessibleName(l->text());
+        nameAnsagen(ziel);
+    }
+    const QString bedeutung = m_bedeutung.value(beschriftung);
+    if (ziel->accessibleDescription() != bedeutung) {
+        ziel->setAccessibleDescription(bedeutung);
+        beschreibungAnsagen(ziel);
+    }
+}
+
+QWidget *Formular::gruppeVon(const QWidget *w) const
+{
+    const QVariant name = w ? w->property(GruppenEigenschaft) : QVariant();
+    return name.isValid() ? m_elemente.value(name.toByteArray()) : nullptr;
+}
+
+QList<QWidget *> Formular::mitglieder(const QWidget *gruppe) const
+{
+    QList<QWidget *> m;
+    if (!gruppe)
+        return m;
+    for (QObject *o : children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && gruppeVon(w) == gruppe)
+            m.append(w);
+    std::stable_sort(m.begin(), m.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return m;
 }
 
 void Formular::taktrateVerfolgen(QScreen *bildschirm)

@@ -61,6 +61,13 @@ public:
     // The tab order's controls, by place.
     const std::vector<QWidget *> &tabFolge() const { return m_tabFolge; }
 
+    // For a screen reader: the frame an option is read in (Element::gruppe), or nullptr, and
+    // the options read in a frame, top to bottom. An option holds its frame's name in this
+    // property.
+    static constexpr const char *GruppenEigenschaft = "oszi_gruppe";
+    QWidget *gruppeVon(const QWidget *w) const;
+    QList<QWidget *> mitglieder(const QWidget *gruppe) const;
+
 protected:
     virtual void laden() = 0; // the window's Load event
     // The window system destroyed the window from outside (another X client can): a close
@@ -79,6 +86,7 @@ private:
 
     QHash<QByteArray, QWidget *> m_elemente;
     QHash<QWidget *, QWidget *> m_beschriftetes; // label -> the control it names
+    QHash<QWidget *, QString> m_bedeutung; // label -> what the values of its control mean
     std::vector<QWidget *> m_tabFolge;
     Anzeigetakt m_takt;
     QStyle *m_stil = nullptr; // owned as a child object

@@ -28,6 +28,15 @@ struct BildschirmDaten
     int strichbreite = 1;
 };
 
+// A marker shows one coordinate of the beam along one edge of the screen: the coordinate is
+// the marker's left (horizontal) or top (vertical) less the offset, from 0 to bis.
+struct MarkenDaten
+{
+    Qt::Orientation achse = Qt::Horizontal;
+    int versatz = 0;
+    int bis = 0;
+};
+
 struct Element
 {
     const char *name;
@@ -49,6 +58,11 @@ struct Element
     QRgb farbe = qRgb(0, 0, 0); // a line: colour
     const char *fuer = nullptr; // a label: the control it names for a screen reader
     const char *zugaenglich = nullptr; // a control without text: its name for a screen reader
+    // A label: what the values of the control it names mean, for a screen reader (UTF-8).
+    const char *beschreibung = nullptr;
+    // An option: the frame it is read in by a screen reader, though it lies on the window.
+    const char *gruppe = nullptr;
+    MarkenDaten marke = {}; // a shape: the coordinate it shows
 };
 
 // Where a user clicks a control that fills rectangle r: an option or a check box on its

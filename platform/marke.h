@@ -1,6 +1,7 @@
 #pragma once
 
 #include "anzeigetakt.h"
+#include "layout.h"
 
 #include <QWidget>
 
@@ -23,6 +24,14 @@ public:
     // Where the marker stands, or will stand at the next frame.
     QPoint ort() const { return m_ort; }
 
+    // The coordinate the marker shows, read from where it stands on the screen now.
+    void setzeSkala(const MarkenDaten &skala) { m_skala = skala; }
+    const MarkenDaten &skala() const { return m_skala; }
+    int koordinate() const
+    {
+        return (m_skala.achse == Qt::Horizontal ? x() : y()) - m_skala.versatz;
+    }
+
     void nachziehen() override;
 
 protected:
@@ -31,6 +40,7 @@ protected:
 private:
     Anzeigetakt &m_takt;
     QPoint m_ort;
+    MarkenDaten m_skala;
 };
 
 } // namespace oszi

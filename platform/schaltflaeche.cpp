@@ -1,5 +1,7 @@
 #include "schaltflaeche.h"
 
+#include "zugang.h"
+
 #include <QKeyEvent>
 
 namespace oszi {
@@ -25,6 +27,12 @@ unsigned klickTaste(int taste)
 Schaltflaeche::Schaltflaeche(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
 {
+}
+
+void Schaltflaeche::beschriften(const QString &text)
+{
+    setText(text);
+    nameAnsagen(this);
 }
 
 void Schaltflaeche::keyPressEvent(QKeyEvent *event)

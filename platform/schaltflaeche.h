@@ -20,6 +20,10 @@ class Schaltflaeche : public QPushButton
 public:
     explicit Schaltflaeche(const QString &text, QWidget *parent = nullptr);
 
+    // Writes the caption: shown at once, and told to a screen reader at once, so that a user
+    // who cannot see it hears the button's new meaning as it changes.
+    void beschriften(const QString &text);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

@@ -6,10 +6,204 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QGroupBox>
+#include <QRadioButton>
 
 namespace oszi {
 
 namespace {
+
+// An accessible object on the AT-SPI bus: the bus name of its application and its path.
+struct AtspiObjekt
+{
+    QString dienst;
+    QDBusObjectPath pfad;
+};
+
+QDBusArgument &operator<<(QDBusArgument &a, const AtspiObjekt &o)
+{
+    a.beginStructure();
+    a << o.dienst << o.pfad;
+    a.endStructure();
+    return a;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &a, AtspiObjekt &o)
+{
+    a.beginStructure();
+    a >> o.dienst >> o.pfad;
+    a.endStructure();
+    return a;
+}
+
+} // namespace
+
+} // namespace oszi
+
+Q_DECLARE_METATYPE(oszi::AtspiObjekt)
+
+namespace oszi {
+
+namespace {
+
+Formular *formularVon(const QWidget *w)
+{
+    return w ? qobject_cast<Formular *>(w->window()) : nullptr;
+}
+
+// A widget's children as the accessible tree shows them; the options read in a frame are the
+// frame's.
+QList<QWidget *> kinder(const QWidget *w, const Formular *f)
+{
+    QList<QWidget *> k;
+    for (QObject *o : w->children()) {
+        auto *c = qobject_cast<QWidget *>(o);
+        if (c && !c->isWindow() && !(f && f->gruppeVon(c)))
+            k.append(c);
+    }
+    return k;
+}
+
+// A widget whose accessible children are `liste()`: its own child widgets and, for a frame, the
+// options read in it.
+class MitKindern : public QAccessibleWidget
+{
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return int(liste().size()); }
+    QAccessibleInterface *child(int i) const override
+    {
+        const QList<QWidget *> k = liste();
+        return i >= 0 && i < k.size() ? QAccessible::queryAccessibleInterface(k[i]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *c) const override
+    {
+        return c ? int(liste().indexOf(qobject_cast<QWidget *>(c->object()))) : -1;
+    }
+
+protected:
+    virtual QList<QWidget *> liste() const { return kinder(widget(), formularVon(widget())); }
+};
+
+class Gruppe final : public MitKindern
+{
+public:
+    explicit Gruppe(QGroupBox *g)
+        : MitKindern(g, QAccessible::Grouping)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QGroupBox *>(widget())->title();
+        return MitKindern::text(t);
+    }
+
+protected:
+    QList<QWidget *> liste() const override
+    {
+        QList<QWidget *> k = MitKindern::liste();
+        if (const Formular *f = formularVon(widget()))
+            k += f->mitglieder(widget());
+        return k;
+    }
+};
+
+// An option of a form: what Qt's own interface for it says, with the frame it is read in, if
+// any, as parent.
+class OptionInGruppe final : public QAccessibleWidget
+{
+public:
+    explicit OptionInGruppe(QRadioButton *o)
+        : QAccessibleWidget(o, QAccessible::RadioButton)
+    {
+    }
+
+    QAccessibleInterface *parent() const override
+    {
+        const Formular *f = formularVon(widget());
+        if (QWidget *g = f ? f->gruppeVon(widget()) : nullptr)
+            return QAccessible::queryAccessibleInterface(g);
+        return QAccessibleWidget::parent();
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return option()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = option()->isChecked();
+        s.pressed = option()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList n = QAccessibleWidget::actionNames();
+        if (option()->isEnabled())
+            n.prepend(toggleAction());
+        return n;
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == toggleAction() || name == pressAction())
+            option()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QRadioButton *option() const { return static_cast<QRadioButton *>(widget()); }
+};
+
+// A marker: the coordinate it shows as the value of a slider that cannot be moved.
+class MarkenZugang final : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit MarkenZugang(Marke *m)
+        : QAccessibleWidget(m, QAccessible::Slider)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QString::number(marke()->koordinate());
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return marke()->koordinate(); }
+    void setCurrentValue(const QVariant &) override { } // the beam moves it, no one else
+    QVariant maximumValue() const override { return marke()->skala().bis; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    Marke *marke() const { return static_cast<Marke *>(widget()); }
+};
 
 QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
 {
@@ -17,12 +211,42 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
         return nullptr;
     auto *w = static_cast<QWidget *>(objekt);
     if (klasse == QLatin1String(Formular::staticMetaObject.className()))
-        return new QAccessibleWidget(w, QAccessible::Window);
+        return new MitKindern(w, QAccessible::Window);
     if (klasse == QLatin1String(Bildschirm::staticMetaObject.className()))
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (klasse == QLatin1String(Marke::staticMetaObject.className()))
-        return new QAccessibleWidget(w, QAccessible::Indicator);
+        return new MarkenZugang(static_cast<Marke *>(w));
+    if (klasse == QLatin1String("QGroupBox") && formularVon(w))
+        return new Gruppe(static_cast<QGroupBox *>(w));
+    // Asked for while the option is being built, before it knows its frame: the interface
+    // looks for the frame each time it is asked.
+    if (klasse == QLatin1String("QRadioButton") && formularVon(w))
+        return new OptionInGruppe(static_cast<QRadioButton *>(w));
     return nullptr;
+}
+
+// The AT-SPI event "object:property-change:<eigenschaft>" with the new text as its content.
+void aenderungAnsagen(QWidget *w, const char *eigenschaft, QAccessible::Text was)
+{
+    if (!w || !QAccessible::isActive())
+        return;
+    // The connection that Qt's bridge opens to the accessibility bus, found by its name.
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface)
+        return;
+    const QString pfad
+        = QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        pfad, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
+    const AtspiObjekt anwendung { bus.baseService(),
+        QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root")) };
+    const QString text = iface->text(was);
+    signal << QString::fromLatin1(eigenschaft) << 0 << 0 << QVariant::fromValue(QDBusVariant(text))
+           << QVariant::fromValue(anwendung);
+    bus.send(signal);
 }
 
 } // namespace
@@ -30,10 +254,21 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
 void zugangEinrichten()
 {
     static const bool eingerichtet = [] {
+        qDBusRegisterMetaType<AtspiObjekt>();
         QAccessible::installFactory(zugangFuer);
         return true;
     }();
     Q_UNUSED(eingerichtet);
+}
+
+void nameAnsagen(QWidget *w)
+{
+    aenderungAnsagen(w, "accessible-name", QAccessible::Name);
+}
+
+void beschreibungAnsagen(QWidget *w)
+{
+    aenderungAnsagen(w, "accessible-description", QAccessible::Description);
 }
 
 } // namespace oszi

@@ -5,6 +5,8 @@
 #include "bildschirm.h"
 #include "pult.h"
 #include "regler.h"
+#include "runden.h"
+#include "strahllauf.h"
 #include "testmain.h"
 
 #include <QAccessible>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace oszi;
@@ -23,26 +26,48 @@ namespace {
 struct Knoten
 {
     QAccessible::Role rolle;
-    QString name;
+    QString name, beschreibung;
     QAccessible::State zustand;
     QVariant wert, min, max;
+    QString eltern; // the parent's object name
+    int platz; // its place among the parent's children
 };
 
-// The tree below the window, by object name, as an assistive technology walks it.
+// What the last walk of the tree found wrong.
+QStringList baumFehler;
+
+// The tree below the window, by object name, as an assistive technology walks it. Every node
+// is checked on the way (baumFehler): its parent is the node it was reached from, and it
+// stands at the place the parent gives it.
 QHash<QString, Knoten> baum(QWidget *fenster)
 {
     QHash<QString, Knoten> k;
-    QAccessibleInterface *wurzel = QAccessible::queryAccessibleInterface(fenster);
-    for (int i = 0; i < wurzel->childCount(); ++i) {
-        QAccessibleInterface *c = wurzel->child(i);
-        Knoten n { c->role(), c->text(QAccessible::Name), c->state(), {}, {}, {} };
-        if (QAccessibleValueInterface *v = c->valueInterface()) {
-            n.wert = v->currentValue();
-            n.min = v->minimumValue();
-            n.max = v->maximumValue();
+    baumFehler.clear();
+    std::function<void(QAccessibleInterface *)> gehen = [&](QAccessibleInterface *eltern) {
+        for (int i = 0; i < eltern->childCount(); ++i) {
+            QAccessibleInterface *c = eltern->child(i);
+            if (!c) {
+                baumFehler << QStringLiteral("child %1 of %2 is missing")
+                                  .arg(i)
+                                  .arg(eltern->object()->objectName());
+                continue;
+            }
+            if (c->parent() != eltern || eltern->indexOfChild(c) != i)
+                baumFehler << c->object()->objectName() + " does not lead back to its parent";
+            Knoten n { c->role(), c->text(QAccessible::Name), c->text(QAccessible::Description),
+                c->state(), {}, {}, {},
+                c->parent() == eltern ? eltern->object()->objectName() : QString(),
+                eltern->indexOfChild(c) };
+            if (QAccessibleValueInterface *v = c->valueInterface()) {
+                n.wert = v->currentValue();
+                n.min = v->minimumValue();
+                n.max = v->maximumValue();
+            }
+            k.insert(c->object()->objectName(), n);
+            gehen(c);
         }
-        k.insert(c->object()->objectName(), n);
-    }
+    };
+    gehen(QAccessible::queryAccessibleInterface(fenster));
     return k;
 }
 
@@ -65,6 +90,7 @@ private slots:
         QCOMPARE(fenster->text(QAccessible::Name), QStringLiteral("Oszilloskop"));
 
         auto k = baum(f);
+        QCOMPARE(baumFehler, QStringList());
         QCOMPARE(k.size(), 21);
         const struct
         {
@@ -86,8 +112,8 @@ private slots:
             { "Label1", QAccessible::StaticText, "Aus" },
             { "Label5", QAccessible::StaticText, "Zeitablenkung" },
             { "lblAuslenkung", QAccessible::StaticText, "Auslenkung" },
-            { "Shape1", QAccessible::Indicator, "y-Koordinate" },
-            { "Shape2", QAccessible::Indicator, "x-Koordinate" },
+            { "Shape1", QAccessible::Slider, "y-Koordinate" },
+            { "Shape2", QAccessible::Slider, "x-Koordinate" },
         };
         for (const auto &s : soll) {
             QVERIFY2(k.contains(s.name), s.name);
@@ -108,14 +134,48 @@ private slots:
         QCOMPARE(wert("sldFrequenz"), (QList<int> { 100, 1, 100 }));
         QCOMPARE(wert("sldZeitablenkung"), (QList<int> { 10, 0, 1000 }));
 
+        // The options are read in their frame, top to bottom; everything else lies on the
+        // window.
+        const char *optionen[] = { "optManuell", "optSinus", "optRechteck", "optSaegezahn" };
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(k[optionen[i]].eltern, QStringLiteral("Frame1"));
+            QCOMPARE(k[optionen[i]].platz, i);
+        }
+        QCOMPARE(k["Frame1"].eltern, f->objectName());
+        QCOMPARE(k["cmdStartStop"].eltern, f->objectName());
+        // What the sliders' ends mean, as the labels beside them say.
+        for (const char *ende : { "Aus", "Max" })
+            QVERIFY(k["sldZeitablenkung"].beschreibung.contains(QLatin1String(ende)));
+        for (const char *ende : { "1 oben, Max", "100 unten, Min" })
+            QVERIFY(k["sldFrequenz"].beschreibung.contains(QLatin1String(ende)));
+        QVERIFY(k["sldAmplitude"].beschreibung.contains(QLatin1String("250 Mittellinie")));
+        // The markers read the beam's coordinates, and cannot be moved.
+        QCOMPARE(wert("Shape2"), (QList<int> { 0, 0, 500 }));
+        QCOMPARE(wert("Shape1"), (QList<int> { 250, 0, 500 }));
+        QVERIFY(k["Shape1"].zustand.readOnly && !k["Shape1"].zustand.focusable);
+        // The screen says what it shows.
+        QCOMPARE(k["Picture1"].beschreibung,
+            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
+
         // During a sweep the button says what a press does; afterwards it reads "Start!".
-        QString imLauf;
-        p->lauf(5, [&](int k) {
-            if (k == 5)
-                imLauf = baum(f)["cmdStartStop"].name;
+        QString imLauf, schirmImLauf;
+        p->lauf(300, [&](int k) {
+            if (k == 5) {
+                const auto b = baum(f);
+                imLauf = b["cmdStartStop"].name;
+                schirmImLauf = b["Picture1"].beschreibung;
+            }
         });
         QCOMPARE(imLauf, QStringLiteral("Stopp!"));
-        QCOMPARE(baum(f)["cmdStartStop"].name, QStringLiteral("Start!"));
+        QCOMPARE(schirmImLauf,
+            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl läuft"));
+        k = baum(f);
+        QCOMPARE(k["cmdStartStop"].name, QStringLiteral("Start!"));
+        QVERIFY(k["Picture1"].beschreibung.endsWith(QLatin1String("Strahl steht")));
+        // After the stop the x marker reads where the beam stands: 300 steps of 0.01 pixels.
+        QCOMPARE(k["Shape2"].wert.toInt(), runden(float(f->strahl().StrahlX) + MarkenVersatz) - 12);
+        QCOMPARE(k["Shape2"].wert.toInt(), 3);
+        QCOMPARE(k["Shape1"].wert.toInt(), 250);
 
         // A wave: the amplitude slider is named after the label shown, re-ranged, and the
         // frequency slider stays enabled; back in manual mode it is disabled.
@@ -123,6 +183,30 @@ private slots:
         QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
         k = baum(f);
         QCOMPARE(k["sldAmplitude"].name, QStringLiteral("Amplitude"));
+        QVERIFY(k["sldAmplitude"].beschreibung.contains(QLatin1String("0 an der Mittellinie")));
+        QCOMPARE(k["Picture1"].beschreibung,
+            QStringLiteral("Sinus, Amplitude 0, Periode 10, Zeitablenkung 10, Strahl steht"));
+        // The period in tenths with a decimal comma, and the time base's left end as labelled.
+        auto *fr = f->element<Regler>("sldFrequenz");
+        auto *zb = f->element<Regler>("sldZeitablenkung");
+        const struct
+        {
+            int frequenz, zeitablenkung;
+            const char *soll;
+        } faelle[] = {
+            { 95, 1000, "Periode 9,5, Zeitablenkung 1000," },
+            { 1, 0, "Periode 0,1, Zeitablenkung Aus," },
+        };
+        for (const auto &fall : faelle) {
+            fr->setzeWert(fall.frequenz);
+            zb->setzeWert(fall.zeitablenkung);
+            QVERIFY2(f->schirmBeschreibung().contains(QLatin1String(fall.soll)),
+                qPrintable(f->schirmBeschreibung()));
+        }
+        // Turning a slider by hand brings the screen's description up to date.
+        zb->steuerelement()->setFocus();
+        QTest::keyClick(zb->steuerelement(), Qt::Key_Right);
+        QVERIFY(baum(f)["Picture1"].beschreibung.contains(QLatin1String("Zeitablenkung 1,")));
         QCOMPARE(wert("sldAmplitude"), (QList<int> { 0, 0, 250 }));
         QVERIFY(k["optSinus"].zustand.checked);
         QVERIFY(!k["sldFrequenz"].zustand.disabled);
