@@ -1,0 +1,447 @@
+// The program as a screen reader hears it: the real program on a private X server, with the
+// accessibility stack a desktop runs (a session bus, AT-SPI's bus launcher and registry), and
+// this test as the listener a screen reader is: it registers for AT-SPI's events, works the
+// panel with real keys through XTest, and checks what reaches the bus, and the tree it can ask.
+#include "kind.h"
+#include "xeingabe.h"
+#include "xserver.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// An accessible object: its application's bus name and its path.
+struct Objekt
+{
+    QString dienst;
+    QDBusObjectPath pfad;
+};
+
+QDBusArgument &operator<<(QDBusArgument &a, const Objekt &o)
+{
+    a.beginStructure();
+    a << o.dienst << o.pfad;
+    a.endStructure();
+    return a;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &a, Objekt &o)
+{
+    a.beginStructure();
+    a >> o.dienst >> o.pfad;
+    a.endStructure();
+    return a;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Objekt)
+
+namespace {
+
+// AT-SPI's roles, as far as the panel has them.
+enum Rolle : uint {
+    RolleFrame = 23,
+    RolleLabel = 29,
+    RollePanel = 39,
+    RolleRadioButton = 44,
+    RolleSlider = 51,
+};
+
+// One event as it came over the bus: object:<art>:<eigenschaft>, detail1, and its content.
+struct Ereignis
+{
+    QString pfad, art, eigenschaft;
+    int detail1;
+    QVariant inhalt;
+};
+
+// A process that the test starts and that dies with it.
+std::unique_ptr<QProcess> starten(const QString &programm, const QStringList &argumente,
+    const QProcessEnvironment &umgebung)
+{
+    auto p = std::make_unique<QProcess>();
+    mitDemTestBeenden(*p);
+    p->setProcessEnvironment(umgebung);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(programm, argumente);
+    return p;
+}
+
+} // namespace
+
+class TstVorleser : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void empfangen(const QDBusMessage &m)
+    {
+        const QList<QVariant> a = m.arguments();
+        if (a.size() < 4 || m.service() != m_programmDienst)
+            return;
+        m_ereignisse.append({ m.path(), m.member(), a[0].toString(), a[1].toInt(),
+            qvariant_cast<QDBusVariant>(a[3]).variant() });
+    }
+
+private:
+    EigenerXServer m_x;
+    QTemporaryDir m_laufzeit;
+    QProcessEnvironment m_umgebung;
+    std::unique_ptr<QProcess> m_sitzung, m_starter, m_register, m_programm;
+    QDBusConnection m_bus { QString() };
+    QString m_programmDienst;
+    QList<Ereignis> m_ereignisse;
+    QHash<QString, Objekt> m_objekte; // by accessible name; the window's own "Fenster"
+
+    QDBusMessage rufen(const QString &pfad, const QString &schnittstelle, const QString &methode,
+        const QList<QVariant> &argumente = {})
+    {
+        QDBusMessage m
+            = QDBusMessage::createMethodCall(m_programmDienst, pfad, schnittstelle, methode);
+        m.setArguments(argumente);
+        return m_bus.call(m, QDBus::Block, 10000);
+    }
+    QVariant eigenschaft(const QString &pfad, const char *schnittstelle, const char *name)
+    {
+        const QDBusMessage r = rufen(pfad, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"), { QString::fromLatin1(schnittstelle), QString::fromLatin1(name) });
+        return r.arguments().isEmpty() ? QVariant()
+                                       : qvariant_cast<QDBusVariant>(r.arguments()[0]).variant();
+    }
+    QString name(const QString &pfad)
+    {
+        return eigenschaft(pfad, "org.a11y.atspi.Accessible", "Name").toString();
+    }
+    QString beschreibung(const QString &name)
+    {
+        return eigenschaft(pfad(name), "org.a11y.atspi.Accessible", "Description").toString();
+    }
+    uint rolle(const QString &pfad)
+    {
+        const QDBusMessage r
+            = rufen(pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
+        return r.arguments().isEmpty() ? 0 : r.arguments()[0].toUInt();
+    }
+    QList<Objekt> kinder(const QString &pfad)
+    {
+        const QDBusMessage r = rufen(
+            pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+        QList<Objekt> k;
+        if (!r.arguments().isEmpty())
+            r.arguments()[0].value<QDBusArgument>() >> k;
+        return k;
+    }
+    int platzImElternteil(const QString &pfad)
+    {
+        const QDBusMessage r = rufen(pfad, QStringLiteral("org.a11y.atspi.Accessible"),
+            QStringLiteral("GetIndexInParent"));
+        return r.arguments().isEmpty() ? -2 : r.arguments()[0].toInt();
+    }
+    QString elternteil(const QString &pfad)
+    {
+        const QVariant e = eigenschaft(pfad, "org.a11y.atspi.Accessible", "Parent");
+        Objekt o;
+        e.value<QDBusArgument>() >> o;
+        return o.pfad.path();
+    }
+    double wert(const QString &name)
+    {
+        return eigenschaft(pfad(name), "org.a11y.atspi.Value", "CurrentValue").toDouble();
+    }
+    // Where an object stands in its window.
+    QRect ort(const QString &name)
+    {
+        const QDBusMessage r = rufen(pfad(name), QStringLiteral("org.a11y.atspi.Component"),
+            QStringLiteral("GetExtents"), { QVariant::fromValue(uint(1)) });
+        int x = 0, y = 0, b = 0, h = 0;
+        if (!r.arguments().isEmpty()) {
+            const QDBusArgument a = r.arguments()[0].value<QDBusArgument>();
+            a.beginStructure();
+            a >> x >> y >> b >> h;
+            a.endStructure();
+        }
+        return QRect(x, y, b, h);
+    }
+    QString pfad(const QString &name) const { return m_objekte.value(name).pfad.path(); }
+
+    // The tree below the application, by name, the window as "Fenster"; the labels, which
+    // share their names with the controls they name, are left out.
+    void erfassen(const QString &pfad, int tiefe = 0)
+    {
+        for (const Objekt &k : kinder(pfad)) {
+            if (rolle(k.pfad.path()) == RolleLabel)
+                continue;
+            const QString n = name(k.pfad.path());
+            m_objekte.insert(tiefe == 0 ? QStringLiteral("Fenster") : n, k);
+            erfassen(k.pfad.path(), tiefe + 1);
+        }
+    }
+
+    // The text of every name or description change of the object since `ab`, in order.
+    QStringList texte(const QString &name, const QString &eigenschaft, qsizetype ab = 0) const
+    {
+        QStringList t;
+        for (qsizetype i = ab; i < m_ereignisse.size(); ++i) {
+            const Ereignis &e = m_ereignisse[i];
+            if (e.pfad == pfad(name) && e.art == QLatin1String("PropertyChange")
+                && e.eigenschaft == eigenschaft && e.inhalt.userType() == QMetaType::QString)
+                t << e.inhalt.toString();
+        }
+        return t;
+    }
+
+    void taste(xcb_keysym_t zeichen)
+    {
+        XEingabe tastatur(m_x.anzeige().constData());
+        const xcb_keycode_t code = tastatur.code(zeichen);
+        QVERIFY(code);
+        tastatur.taste(XCB_KEY_PRESS, code);
+        tastatur.taste(XCB_KEY_RELEASE, code);
+        tastatur.rundreise();
+    }
+    bool fokussiert(const QString &name)
+    {
+        const QDBusMessage r = rufen(
+            pfad(name), QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+        if (r.arguments().isEmpty())
+            return false;
+        QList<uint> bits;
+        r.arguments()[0].value<QDBusArgument>() >> bits;
+        return !bits.isEmpty() && (bits[0] & (1u << 12)); // ATSPI_STATE_FOCUSED
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!m_x.anzeige().isEmpty(), "Xvfb did not start");
+        QVERIFY(m_laufzeit.isValid());
+        qDBusRegisterMetaType<Objekt>();
+        qDBusRegisterMetaType<QList<Objekt>>();
+
+        // A session bus of the test's own, the accessibility bus its launcher starts on it,
+        // and the registry on that: a desktop's stack, shared with no other test.
+        m_umgebung = QProcessEnvironment::systemEnvironment();
+        m_umgebung.insert("DISPLAY", QString::fromLatin1(m_x.anzeige()));
+        m_umgebung.insert("XDG_RUNTIME_DIR", m_laufzeit.path());
+        m_umgebung.insert("HOME", m_laufzeit.path());
+        m_umgebung.remove("AT_SPI_BUS_ADDRESS");
+        m_sitzung = starten(QStringLiteral("dbus-daemon"),
+            { "--session", "--nofork", "--print-address=1" }, m_umgebung);
+        m_sitzung->setReadChannel(QProcess::StandardOutput);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sitzung->canReadLine(), 20000);
+        const QString sitzung = QString::fromUtf8(m_sitzung->readLine()).trimmed();
+        m_umgebung.insert("DBUS_SESSION_BUS_ADDRESS", sitzung);
+        m_starter = starten(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {}, m_umgebung);
+
+        QDBusConnection s = QDBusConnection::connectToBus(sitzung, QStringLiteral("sitzung"));
+        QVERIFY(s.isConnected());
+        // Asked only once it is there, so that the bus does not start a second launcher.
+        QTRY_VERIFY_WITH_TIMEOUT(s.interface()->isServiceRegistered("org.a11y.Bus"), 20000);
+        QString adresse;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QDBusMessage r = s.call(QDBusMessage::createMethodCall("org.a11y.Bus",
+                    "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+                adresse = r.arguments().isEmpty() ? QString() : r.arguments()[0].toString();
+                return !adresse.isEmpty();
+            }(),
+            20000);
+        // The registry is started here, before anything asks for it: started by the bus it
+        // would first look for a GNOME session that is not there.
+        QProcessEnvironment r = m_umgebung;
+        r.insert("AT_SPI_BUS_ADDRESS", adresse);
+        m_register = starten(QStringLiteral("/usr/libexec/at-spi2-registryd"), {}, r);
+        m_bus = QDBusConnection::connectToBus(adresse, QStringLiteral("zugang"));
+        QVERIFY(m_bus.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_bus.interface()->isServiceRegistered("org.a11y.atspi.Registry"), 20000);
+
+        // Listening as a screen reader does: the registry tells the applications which
+        // events someone wants, and they send only those.
+        for (const char *art : { "PropertyChange", "StateChanged", "ChildrenChanged" })
+            QVERIFY(m_bus.connect(QString(), QString(), "org.a11y.atspi.Event.Object", art, this,
+                SLOT(empfangen(QDBusMessage))));
+        for (const char *ereignis : { "object:", "focus:", "window:" }) {
+            QDBusMessage m = QDBusMessage::createMethodCall("org.a11y.atspi.Registry",
+                "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "RegisterEvent");
+            m << QString::fromLatin1(ereignis) << QStringList() << QString();
+            QCOMPARE(m_bus.call(m, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+        }
+
+        // The program, as a user starts it with a screen reader running.
+        QProcessEnvironment p = m_umgebung;
+        p.insert("QT_QPA_PLATFORM", "xcb");
+        p.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        m_programm = starten(QStringLiteral(OSZILLOSKOP), {}, p);
+        QVERIFY(m_programm->waitForStarted(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QDBusMessage r = m_bus.call(QDBusMessage::createMethodCall(
+                    "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                    "org.a11y.atspi.Accessible", "GetChildren"));
+                QList<Objekt> apps;
+                if (!r.arguments().isEmpty())
+                    r.arguments()[0].value<QDBusArgument>() >> apps;
+                if (apps.isEmpty())
+                    return false;
+                m_programmDienst = apps.last().dienst;
+                m_objekte.clear();
+                erfassen(QStringLiteral("/org/a11y/atspi/accessible/root"));
+                return m_objekte.contains("Bildschirm") && m_objekte.contains("Sägezahn");
+            }(),
+            20000);
+        // The window takes the keyboard, as a window manager would give it.
+        QProcess fokus;
+        fokus.setProcessEnvironment(m_umgebung);
+        fokus.start("xdotool", { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$",
+                                   "windowfocus", "--sync" });
+        QVERIFY(fokus.waitForFinished(20000));
+        QCOMPARE(fokus.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Bildschirm"), 20000);
+    }
+
+    void cleanupTestCase()
+    {
+        // In this order; the launcher ends the accessibility bus it started.
+        for (auto *p : { &m_programm, &m_register, &m_starter, &m_sitzung })
+            if (*p) {
+                (*p)->terminate();
+                if (!(*p)->waitForFinished(20000))
+                    (*p)->kill();
+                (*p)->waitForFinished(20000);
+            }
+    }
+
+    // The tree a screen reader walks: the options in their frame with their places, the
+    // sliders' meanings, the markers' values.
+    void baum()
+    {
+        QCOMPARE(rolle(pfad("Fenster")), uint(RolleFrame));
+        QCOMPARE(rolle(pfad("Vertikalablenkung")), uint(RollePanel));
+        const QList<Objekt> optionen = kinder(pfad("Vertikalablenkung"));
+        QStringList namen;
+        for (int i = 0; i < optionen.size(); ++i) {
+            const QString p = optionen[i].pfad.path();
+            namen << name(p);
+            QCOMPARE(rolle(p), uint(RolleRadioButton));
+            QCOMPARE(platzImElternteil(p), i);
+            QCOMPARE(elternteil(p), pfad("Vertikalablenkung"));
+        }
+        QCOMPARE(namen, (QStringList { "manuell", "Sinus", "Rechteck", "Sägezahn" }));
+        for (const Objekt &k : kinder(pfad("Fenster")))
+            QVERIFY(rolle(k.pfad.path()) != RolleRadioButton);
+
+        QVERIFY(beschreibung("Zeitablenkung").contains("0 links, Aus"));
+        QVERIFY(beschreibung("Zeitablenkung").contains("1000 rechts, Max"));
+        QVERIFY(beschreibung("Frequenz").contains("1 oben, Max"));
+        QVERIFY(beschreibung("Auslenkung").contains("250 Mittellinie"));
+        QCOMPARE(beschreibung("Bildschirm"),
+            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
+        QCOMPARE(rolle(pfad("x-Koordinate")), uint(RolleSlider));
+        QCOMPARE(wert("x-Koordinate"), 0.0);
+        QCOMPARE(wert("y-Koordinate"), 250.0);
+    }
+
+    // Start and stop by Space: the button's new caption reaches the bus as text, and nothing
+    // else is said while the beam runs.
+    void startUndStopp()
+    {
+        taste(0xff09); // Tab: to the button
+        QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Start"), 20000);
+        const qsizetype vorher = m_ereignisse.size();
+        const QString knopf = pfad("Start");
+        m_objekte.insert("Knopf", m_objekte.value("Start"));
+
+        taste(0x20); // Space: start
+        QTRY_COMPARE_WITH_TIMEOUT(texte("Knopf", "accessible-name", vorher),
+            QStringList { "Stopp!" }, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            texte("Bildschirm", "accessible-description", vorher).contains("manuell, "
+                                                                           "Auslenkung 250, "
+                                                                           "Zeitablenkung 10, "
+                                                                           "Strahl läuft"),
+            20000);
+        const qsizetype imLauf = m_ereignisse.size();
+        // A screen reader that asks sees the x marker move, 40 times at least, each time it
+        // looks (every 50 ms): about two seconds of sweep, in which nothing is sent.
+        QElapsedTimer uhr;
+        uhr.start();
+        double zuletzt = wert("x-Koordinate");
+        int bewegt = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const double x = wert("x-Koordinate");
+                bewegt += x != zuletzt;
+                zuletzt = x;
+                return bewegt >= 40;
+            }(),
+            60000);
+        const qint64 laufzeit = uhr.elapsed();
+        QCOMPARE(m_ereignisse.size(), imLauf);
+
+        taste(0x20); // Space: stop
+        QTRY_COMPARE_WITH_TIMEOUT(texte("Knopf", "accessible-name", vorher),
+            (QStringList { "Stopp!", "Start!" }), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", imLauf)
+                                     .contains(QStringLiteral("manuell, Auslenkung 250, "
+                                                              "Zeitablenkung 10, Strahl steht")),
+            20000);
+        qInfo("no event on the bus during %lld ms of sweep; %lld for the start and the stop",
+            laufzeit, qlonglong(m_ereignisse.size() - vorher));
+        QCOMPARE(name(knopf), QStringLiteral("Start!"));
+
+        // Stopped, the markers read where they stand: x and y of the beam.
+        QTRY_COMPARE_WITH_TIMEOUT(wert("x-Koordinate"), double(ort("x-Koordinate").x() - 12), 20000);
+        QVERIFY(wert("x-Koordinate") > 0);
+        QCOMPARE(wert("y-Koordinate"), double(ort("y-Koordinate").y() - 12));
+        QCOMPARE(wert("y-Koordinate"), 250.0);
+    }
+
+    // To the options and a wave: the amplitude slider's new name and the screen's new
+    // description reach the bus as text.
+    void betriebsart()
+    {
+        const qsizetype vorher = m_ereignisse.size();
+        for (int i = 0; i < 3; ++i)
+            taste(0xff09); // Tab: amplitude, frequency, options
+        QTRY_VERIFY_WITH_TIMEOUT(fokussiert("manuell"), 20000);
+        taste(0xff54); // Down: Sinus
+        QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Sinus"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            texte("Auslenkung", "accessible-name", vorher), QStringList { "Amplitude" }, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(texte("Auslenkung", "accessible-description", vorher)
+                                     .join("")
+                                     .contains("0 an der Mittellinie"),
+            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher)
+                                     .contains(QStringLiteral("Sinus, Amplitude 0, Periode 10, "
+                                                              "Zeitablenkung 10, Strahl steht")),
+            20000);
+        // The option's selection is a state whose content is the state itself.
+        bool gewaehlt = false;
+        for (qsizetype i = vorher; i < m_ereignisse.size(); ++i)
+            gewaehlt |= m_ereignisse[i].pfad == pfad("Sinus")
+                && m_ereignisse[i].art == QLatin1String("StateChanged")
+                && m_ereignisse[i].eigenschaft == QLatin1String("checked")
+                && m_ereignisse[i].detail1 == 1;
+        QVERIFY(gewaehlt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVorleser)
+#include "tst_vorleser.moc"
