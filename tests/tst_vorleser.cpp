@@ -71,8 +71,8 @@ struct Ereignis
 };
 
 // A process that the test starts and that dies with it.
-std::unique_ptr<QProcess> starten(const QString &programm, const QStringList &argumente,
-    const QProcessEnvironment &umgebung)
+std::unique_ptr<QProcess> starten(
+    const QString &programm, const QStringList &argumente, const QProcessEnvironment &umgebung)
 {
     auto p = std::make_unique<QProcess>();
     mitDemTestBeenden(*p);
@@ -118,8 +118,9 @@ private:
     }
     QVariant eigenschaft(const QString &pfad, const char *schnittstelle, const char *name)
     {
-        const QDBusMessage r = rufen(pfad, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"), { QString::fromLatin1(schnittstelle), QString::fromLatin1(name) });
+        const QDBusMessage r
+            = rufen(pfad, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                { QString::fromLatin1(schnittstelle), QString::fromLatin1(name) });
         return r.arguments().isEmpty() ? QVariant()
                                        : qvariant_cast<QDBusVariant>(r.arguments()[0]).variant();
     }
@@ -148,8 +149,8 @@ private:
     }
     int platzImElternteil(const QString &pfad)
     {
-        const QDBusMessage r = rufen(pfad, QStringLiteral("org.a11y.atspi.Accessible"),
-            QStringLiteral("GetIndexInParent"));
+        const QDBusMessage r = rufen(
+            pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetIndexInParent"));
         return r.arguments().isEmpty() ? -2 : r.arguments()[0].toInt();
     }
     QString elternteil(const QString &pfad)
@@ -255,8 +256,8 @@ private slots:
         QString adresse;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const QDBusMessage r = s.call(QDBusMessage::createMethodCall("org.a11y.Bus",
-                    "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+                const QDBusMessage r = s.call(QDBusMessage::createMethodCall(
+                    "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
                 adresse = r.arguments().isEmpty() ? QString() : r.arguments()[0].toString();
                 return !adresse.isEmpty();
             }(),
@@ -308,8 +309,9 @@ private slots:
         // The window takes the keyboard, as a window manager would give it.
         QProcess fokus;
         fokus.setProcessEnvironment(m_umgebung);
-        fokus.start("xdotool", { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$",
-                                   "windowfocus", "--sync" });
+        fokus.start("xdotool",
+            { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$", "windowfocus",
+                "--sync" });
         QVERIFY(fokus.waitForFinished(20000));
         QCOMPARE(fokus.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Bildschirm"), 20000);
@@ -368,13 +370,13 @@ private slots:
         m_objekte.insert("Knopf", m_objekte.value("Start"));
 
         taste(0x20); // Space: start
-        QTRY_COMPARE_WITH_TIMEOUT(texte("Knopf", "accessible-name", vorher),
-            QStringList { "Stopp!" }, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            texte("Bildschirm", "accessible-description", vorher).contains("manuell, "
-                                                                           "Auslenkung 250, "
-                                                                           "Zeitablenkung 10, "
-                                                                           "Strahl läuft"),
+        QTRY_COMPARE_WITH_TIMEOUT(
+            texte("Knopf", "accessible-name", vorher), QStringList { "Stopp!" }, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher)
+                                     .contains("manuell, "
+                                               "Auslenkung 250, "
+                                               "Zeitablenkung 10, "
+                                               "Strahl läuft"),
             20000);
         const qsizetype imLauf = m_ereignisse.size();
         // A screen reader that asks sees the x marker move, 40 times at least, each time it
@@ -395,8 +397,8 @@ private slots:
         QCOMPARE(m_ereignisse.size(), imLauf);
 
         taste(0x20); // Space: stop
-        QTRY_COMPARE_WITH_TIMEOUT(texte("Knopf", "accessible-name", vorher),
-            (QStringList { "Stopp!", "Start!" }), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            texte("Knopf", "accessible-name", vorher), (QStringList { "Stopp!", "Start!" }), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", imLauf)
                                      .contains(QStringLiteral("manuell, Auslenkung 250, "
                                                               "Zeitablenkung 10, Strahl steht")),
@@ -406,7 +408,8 @@ private slots:
         QCOMPARE(name(knopf), QStringLiteral("Start!"));
 
         // Stopped, the markers read where they stand: x and y of the beam.
-        QTRY_COMPARE_WITH_TIMEOUT(wert("x-Koordinate"), double(ort("x-Koordinate").x() - 12), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            wert("x-Koordinate"), double(ort("x-Koordinate").x() - 12), 20000);
         QVERIFY(wert("x-Koordinate") > 0);
         QCOMPARE(wert("y-Koordinate"), double(ort("y-Koordinate").y() - 12));
         QCOMPARE(wert("y-Koordinate"), 250.0);
