@@ -2,7 +2,7 @@
 # - X11::xcb and X11::xcb_xkb: the run time (platform/fenstersystem_xcb.cpp) watches for its
 #   window being destroyed by another client and asks for key repeats without releases. On
 #   Linux they are required unless OSZI_X11 is turned off, and then the run time does neither.
-# - X11::xcb_xtest: the real-X tests' input (tst_x11, tst_tasten) and the benchmark's.
+# - X11::xcb_xtest: the real-X tests' input (tst_x11, tst_tasten, tst_vorleser) and the benchmark's.
 # - X11::xcb_damage (which FindX11 does not know; made here the same way): the benchmark sees
 #   the frames and the first frame as the X server does.
 include_guard(GLOBAL)
@@ -40,7 +40,7 @@ set(OSZI_XTEST OFF)
 if(TARGET X11::xcb AND TARGET X11::xcb_xtest)
     set(OSZI_XTEST ON)
 endif()
-add_feature_info(XTest OSZI_XTEST "real input through the X server: tst_x11, tst_tasten")
+add_feature_info(XTest OSZI_XTEST "real input through the X server: tst_x11, tst_tasten, tst_vorleser")
 set(OSZI_DAMAGE OFF)
 if(TARGET X11::xcb_damage)
     set(OSZI_DAMAGE ON)

@@ -407,6 +407,15 @@ private slots:
             laufzeit, qlonglong(m_ereignisse.size() - vorher));
         QCOMPARE(name(knopf), QStringLiteral("Start!"));
 
+        // Return starts and stops it as well, and is heard the same way.
+        const qsizetype zweiter = m_ereignisse.size();
+        taste(0xff0d);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            texte("Knopf", "accessible-name", zweiter), QStringList { "Stopp!" }, 20000);
+        taste(0xff0d);
+        QTRY_COMPARE_WITH_TIMEOUT(texte("Knopf", "accessible-name", zweiter),
+            (QStringList { "Stopp!", "Start!" }), 20000);
+
         // Stopped, the markers read where they stand: x and y of the beam.
         QTRY_COMPARE_WITH_TIMEOUT(
             wert("x-Koordinate"), double(ort("x-Koordinate").x() - 12), 20000);
