@@ -380,6 +380,28 @@ private slots:
         QVERIFY2(!verteiler.contains("Glib"), verteiler.constData());
     }
 
+    void dispatcherNurAlsVorgabe()
+    {
+        // Qt's own dispatcher is the default; a user's QT_NO_GLIB, empty to ask for GLib's,
+        // is kept.
+        const QByteArray vorher = qgetenv("QT_NO_GLIB");
+        const struct
+        {
+            const char *gesetzt; // nullptr: unset
+            const char *danach;
+        } faelle[] = { { nullptr, "1" }, { "", "" }, { "0", "0" } };
+        for (const auto &fall : faelle) {
+            if (fall.gesetzt)
+                qputenv("QT_NO_GLIB", fall.gesetzt);
+            else
+                qunsetenv("QT_NO_GLIB");
+            laufzeitVorbereiten();
+            QVERIFY(qEnvironmentVariableIsSet("QT_NO_GLIB"));
+            QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray(fall.danach));
+        }
+        qputenv("QT_NO_GLIB", vorher);
+    }
+
     void pumpeLiefertAllesUndIstWiedereintrittsfest()
     {
         TestFormular f;
