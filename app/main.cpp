@@ -1,19 +1,19 @@
+#include "anzeige.h"
 #include "form1.h"
 #include "laufzeit.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char *argv[])
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // On X11 and Wayland a session names its display; without one Qt would only abort.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("oszilloskop: keine grafische Anzeige gefunden (DISPLAY ist nicht gesetzt).\n"
-                   "oszilloskop: no display found (DISPLAY is not set).\n",
-            stderr);
+    // No server or compositor where the environment points, or a display the window cannot be
+    // drawn at: Qt would abort or crash; the user is told what is wrong instead.
+    if (const std::string fehler = oszi::anzeigeFehler(); !fehler.empty()) {
+        std::fprintf(stderr, "oszilloskop: %s\n", fehler.c_str());
         return 1;
     }
 #endif

@@ -30,4 +30,9 @@ std::unique_ptr<Fensterwaechter> fensterBewachen(
 // repeated presses and covers the window systems without this flag.
 void tastenwiederholungOhneLoslassen();
 
+// Before the application exists, on a connection of its own: the colour depth of the X
+// display `anzeige` (DISPLAY's form), 0 where it cannot be asked (built without xcb), or -1
+// when no X server answers there.
+int x11Farbtiefe(const char *anzeige);
+
 } // namespace oszi

@@ -1,5 +1,6 @@
-// The window system without xcb: no destruction to watch for beyond what Qt reports, and key
-// repeats as the platform delivers them (the command button drops the repeated presses).
+// The window system without xcb: no destruction to watch for beyond what Qt reports, key
+// repeats as the platform delivers them (the command button drops the repeated presses), and no
+// X display asked before Qt connects.
 #include "fenstersystem.h"
 
 namespace oszi {
@@ -10,5 +11,10 @@ std::unique_ptr<Fensterwaechter> fensterBewachen(const QWidget &, std::function<
 }
 
 void tastenwiederholungOhneLoslassen() { }
+
+int x11Farbtiefe(const char *)
+{
+    return 0;
+}
 
 } // namespace oszi

@@ -74,4 +74,20 @@ void tastenwiederholungOhneLoslassen()
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
 }
 
+int x11Farbtiefe(const char *anzeige)
+{
+    int nummer = 0;
+    xcb_connection_t *c = xcb_connect(anzeige, &nummer);
+    int tiefe = -1;
+    if (!xcb_connection_has_error(c)) {
+        xcb_screen_iterator_t s = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < nummer && s.rem; ++i)
+            xcb_screen_next(&s);
+        if (s.rem)
+            tiefe = s.data->root_depth;
+    }
+    xcb_disconnect(c);
+    return tiefe;
+}
+
 } // namespace oszi

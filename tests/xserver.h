@@ -15,7 +15,8 @@
 class EigenerXServer
 {
 public:
-    EigenerXServer()
+    // `bildschirm`: Xvfb's screen, width x height x depth.
+    explicit EigenerXServer(const char *bildschirm = "1024x768x24")
     {
         int rohr[2];
         if (pipe(rohr) != 0)
@@ -28,7 +29,7 @@ public:
             const QByteArray fd = QByteArray::number(rohr[1]);
             // -noreset: otherwise the server resets whenever its last client goes (the program
             // a test has just ended), and a program started in that moment cannot connect.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1024x768x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", bildschirm,
                 "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
             _exit(127);
         }
