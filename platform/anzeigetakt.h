@@ -45,8 +45,14 @@ public:
     // The screen's refresh rate, frames per second (none or a nonsense value: 60).
     void setzeTaktrate(double hz);
     std::int64_t taktabstandNs() const { return m_abstandNs; }
-    // The window's update request arrived: the next frame is due.
-    void anfrageEingetroffen() { m_angekommen = true; }
+    // The window's update request arrived: the next frame is due. True if it was this pacer's:
+    // then it is the pacer's alone, and no one else must act on it (Qt's widgets would repaint
+    // the whole window for it, where the frame needs only what changed).
+    bool anfrageEingetroffen()
+    {
+        m_angekommen = true;
+        return m_angefragt;
+    }
 
     // Registers a pending change; cheap, allocates nothing, idempotent until the next frame.
     void vormerken(Nachziehbar *n);

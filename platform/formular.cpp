@@ -40,7 +40,10 @@ public:
     }
 };
 
-// Hands the native window's update requests to the frame pacer.
+// Hands the native window's update requests to the frame pacer. One the pacer asked for is
+// kept from Qt's widgets, which would repaint every control for it: the frame then repaints
+// only what the pacer hands on, the trace and the markers, and reaches the display as one
+// commit.
 class UpdateAnfragen final : public QObject
 {
 public:
@@ -51,9 +54,7 @@ public:
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::UpdateRequest)
-            m_takt.anfrageEingetroffen();
-        return false;
+        return event->type() == QEvent::UpdateRequest && m_takt.anfrageEingetroffen();
     }
 
 private:

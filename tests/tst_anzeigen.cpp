@@ -19,14 +19,18 @@ private slots:
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("deutsch");
         QTest::addColumn<QString>("englisch");
-        QTest::newRow("kein X-Server") << "kein-server" << "kein X-Server unter DISPLAY=:"
+        QTest::newRow("kein X-Server") << "kein-server"
+                                       << "kein X-Server unter DISPLAY=:"
                                        << "no X server at DISPLAY=:";
-        QTest::newRow("keine Anzeige")
-            << "nichts" << "keine grafische Anzeige" << "no display (DISPLAY is not set)";
+        QTest::newRow("keine Anzeige") << "nichts"
+                                       << "keine grafische Anzeige"
+                                       << "no display (DISPLAY is not set)";
         QTest::newRow("kein Compositor")
-            << "kein-compositor" << "kein Wayland-Compositor unter WAYLAND_DISPLAY=oszi-nirgends"
+            << "kein-compositor"
+            << "kein Wayland-Compositor unter WAYLAND_DISPLAY=oszi-nirgends"
             << "no Wayland compositor at WAYLAND_DISPLAY=oszi-nirgends";
-        QTest::newRow("8 Bit") << "acht-bit" << "hat 8 Bit Farbtiefe, das Fenster braucht mindestens 15"
+        QTest::newRow("8 Bit") << "acht-bit"
+                               << "hat 8 Bit Farbtiefe, das Fenster braucht mindestens 15"
                                << "has a colour depth of 8 bits, the window needs at least 15";
     }
     void unbrauchbareAnzeige()
@@ -37,7 +41,8 @@ private slots:
         QTemporaryDir laufzeit;
         QVERIFY(laufzeit.isValid());
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
-        for (const char *v : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
+        for (const char *v :
+            { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
             u.remove(v);
         u.insert("XDG_RUNTIME_DIR", laufzeit.path());
         std::unique_ptr<EigenerXServer> x;

@@ -7,20 +7,24 @@
 #include "anfragen.h"
 #include "bild.h"
 #include "bildschirm.h"
+#include "form1.h"
 #include "form1_layout.h"
 #include "laufzeit.h"
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"
+#include "strahllauf.h"
 #include "weston.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -90,6 +94,56 @@ private slots:
             QVERIFY2(zeile.startsWith('['), qPrintable(zeile));
     }
 
+    // A sweep as the compositor sees it (this test run again as a child, its requests logged by
+    // the Wayland library): one commit per frame callback, and damage only where the frame
+    // changed something: the screen, the markers' rails, the button whose caption changed.
+    void einCommitJeBild()
+    {
+        QProcess kind;
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.insert("WAYLAND_DEBUG", "client");
+        kind.setProcessEnvironment(u);
+        mitDemTestBeenden(kind);
+        kind.start(QCoreApplication::applicationFilePath(), { "--kind-lauf" });
+        QVERIFY(kind.waitForFinished(60000));
+        QCOMPARE(kind.exitCode(), 0);
+        const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
+        const qsizetype von = log.indexOf("# lauf"), bis = log.indexOf("# ende");
+        QVERIFY(von >= 0 && bis > von);
+        const QRegularExpression schaden(
+            "wl_surface@\\d+\\.damage(?:_buffer)?\\((-?\\d+), (-?\\d+), (\\d+), (\\d+)\\)");
+        const QRegularExpression randZeile("# rand (\\d+) (\\d+)");
+        const auto rand = randZeile.match(log);
+        QVERIFY(rand.hasMatch());
+        const QRegion erlaubt = (QRegion(Form1Rechteck("Picture1"))
+            + QRect(int(MarkenSchiene), 0, 13, Form1Fenster.hoehe)
+            + QRect(0, int(MarkenSchiene), Form1Fenster.breite, 11) + Form1Rechteck("cmdStartStop"))
+                                    .translated(rand.captured(1).toInt(), rand.captured(2).toInt());
+        // Commits between two frame callbacks; the start's (the caption, before the sweep's
+        // first frame) and the stop's final frame, which needs no callback, are not counted.
+        int rueckrufe = 0, commits = 0, meiste = 0;
+        QStringList fremd;
+        for (const QString &z : log.mid(von, bis - von).split('\n')) {
+            if (z.contains(".commit()")) {
+                ++commits;
+            } else if (const auto m = schaden.match(z); m.hasMatch()) {
+                const QRect r(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                    m.captured(4).toInt());
+                if (!erlaubt.contains(r) || (QRegion(r) - erlaubt) != QRegion())
+                    fremd << z.trimmed();
+            } else if (z.contains("wl_callback@") && z.contains(".done(")) {
+                if (++rueckrufe > 1)
+                    meiste = std::max(meiste, commits);
+                commits = 0;
+            }
+        }
+        qInfo(
+            "%d frame callbacks in the sweep, at most %d commit(s) between two", rueckrufe, meiste);
+        QVERIFY2(rueckrufe >= 10, "too few frames to judge");
+        QCOMPARE(meiste, 1);
+        QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join('\n')));
+    }
+
     // A click on Start: the sweep runs, its frames reach the window while it runs (the marker
     // follows the beam before the stop), and the trace is drawn.
     void klickStartetDenLaufUndZeichnet()
@@ -147,8 +201,36 @@ private slots:
     }
 };
 
+// The child of einCommitJeBild: a sweep of 150,000 steps in manual mode at 0.1 pixels a step,
+// the markers on, on the compositor the parent started; its log marked on stderr.
+int kindLauf(int argc, char *argv[])
+{
+    laufzeitVorbereiten();
+    QApplication app(argc, argv);
+    Form1 f;
+    f.element<Regler>("sldZeitablenkung")->setzeWert(100); // before the window's first frame
+    f.starten();
+    if (!QTest::qWaitForWindowExposed(&f, 10000))
+        return 2;
+    // Damage is given in the buffer, which holds Qt's own title bar and border too.
+    const QMargins rand = f.windowHandle()->frameMargins();
+    std::fprintf(stderr, "# rand %d %d\n", rand.left(), rand.top());
+    auto *knopf = f.element<QPushButton>("cmdStartStop");
+    int schritte = 0;
+    f.setzeSchrittHaken([&] {
+        if (++schritte == 150000)
+            knopf->click();
+    });
+    std::fprintf(stderr, "# lauf\n");
+    knopf->click();
+    std::fprintf(stderr, "# ende\n");
+    return schritte >= 150000 ? 0 : 3;
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--kind-lauf") == 0)
+        return kindLauf(argc, argv);
     EigenerWeston weston;
     if (!weston.bereit()) {
         std::fprintf(stderr, "weston does not start (is it installed? Debian: weston)\n%s\n",
