@@ -5,7 +5,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,18 +99,55 @@ void Bildschirm::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const QRect flaeche(Einfassung, Einfassung, Flaeche, Flaeche);
     if (!flaeche.contains(event->rect()))
-        qDrawWinPanel(&p, rect(), palette(), true);
+        rahmenZeichnen(p);
 
     const QRect ziel = event->rect() & flaeche;
     if (ziel.isEmpty())
         return;
-    const qreal dpr = m_puffer.devicePixelRatio();
-    const QRectF quelle(
-        QPointF(ziel.topLeft() - flaeche.topLeft()) * dpr, QSizeF(ziel.size()) * dpr);
-    p.drawImage(QRectF(ziel), m_puffer, quelle);
+    // The whole image, one image pixel to one device pixel on the window's grid (the paint
+    // event's region clips it to what is due); at a fractional ratio the drawing area starts
+    // and ends on the same whole device pixels as the frame and the crosshair.
+    p.drawImage(aufGeraetepixel(Einfassung, Einfassung, Einfassung + Flaeche, Einfassung + Flaeche),
+        m_puffer);
 
     p.setClipRect(ziel);
     objekteZeichnen(p);
+}
+
+QRectF Bildschirm::aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal unten) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
+    // Rounded half up, as Qt rounds a widget's own edges onto the device grid: the frame then
+    // meets the box's edge, and the pixels either side of a half are shared out evenly.
+    auto geraet = [dpr](qreal fenster) { return std::floor(fenster * dpr + 0.5); };
+    return QRectF(QPointF(geraet(ort.x() + links), geraet(ort.y() + oben)) / dpr,
+        QPointF(geraet(ort.x() + rechts), geraet(ort.y() + unten)) / dpr)
+        .translated(-ort);
+}
+
+void Bildschirm::rahmenZeichnen(QPainter &p) const
+{
+    // The sunken two-pixel frame of a picture box, in the colours of a sunken Windows panel:
+    // outside dark at the top and left, light at the bottom and right; inside shadow and
+    // midlight. Each of its pixel rows and columns covers whole device pixels of the window, so
+    // that at every ratio it is two pixels wide and leaves no device pixel unpainted between
+    // itself, the window around it and the drawing area.
+    const QPalette &pal = palette();
+    const qreal b = width(), h = height();
+    auto fuellen = [&](qreal x0, qreal y0, qreal x1, qreal y1, const QColor &c) {
+        p.fillRect(aufGeraetepixel(x0, y0, x1, y1), c);
+    };
+    // The outer ring reaches past the widget's edges: on the device grid they may lie inside a
+    // pixel, which Qt then gives to the widget, and the clip keeps the rest out.
+    fuellen(-1, -1, 1, h - 1, pal.dark().color());
+    fuellen(-1, -1, b - 1, 1, pal.dark().color());
+    fuellen(-1, h - 1, b + 1, h + 1, pal.light().color());
+    fuellen(b - 1, -1, b + 1, h + 1, pal.light().color());
+    fuellen(1, 1, 2, h - 2, pal.shadow().color());
+    fuellen(1, 1, b - 2, 2, pal.shadow().color());
+    fuellen(1, h - 2, b - 1, h - 1, pal.midlight().color());
+    fuellen(b - 2, 1, b - 1, h - 1, pal.midlight().color());
 }
 
 void Bildschirm::objekteZeichnen(QPainter &p) const

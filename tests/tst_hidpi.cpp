@@ -8,6 +8,7 @@
 #include "form1_layout.h"
 #include "pult.h"
 #include "regler.h"
+#include "runden.h"
 #include "testmain.h"
 
 #include <QPushButton>
@@ -58,6 +59,68 @@ private slots:
                 QVERIFY(erste + dicke <= std::ceil(((waagrecht ? 268 : 270)) * dpr));
             }
         qInfo("pixel ratio %.2f: the crosshair is %d device pixels wide", dpr, breiten.first());
+    }
+
+    // The screen's frame is two pixels of the window wide at every ratio, each of its edges on
+    // the device grid as Qt puts the widget's own (rounded half up), the drawing area between
+    // 500 pixels across, and no device pixel of the box unpainted: the widget is rendered
+    // without the window's background onto transparency, which shows any pixel it leaves.
+    void rahmenAufGanzenGeraetepixeln()
+    {
+        Pult p;
+        Form1 &f = p.f;
+        const qreal dpr = f.devicePixelRatioF();
+        // The frame's inner shadow is black like the screen: another colour tells them apart.
+        auto *schirm = f.element<Bildschirm>("Picture1");
+        QPalette pal = schirm->palette();
+        pal.setColor(QPalette::Shadow, QColor(200, 0, 0));
+        schirm->setPalette(pal);
+        QImage bild(f.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        bild.setDevicePixelRatio(dpr);
+        bild.fill(Qt::transparent);
+        f.render(&bild, QPoint(), QRegion(), QWidget::DrawChildren);
+        auto geraet = [dpr](int fenster) { return runden(fenster * dpr); };
+        const QRect kasten(Form1Rechteck("Picture1"));
+        // The box's device pixels are those Qt gives the widget: its edges rounded half up.
+        auto kante = [dpr](int fenster) { return int(std::floor(fenster * dpr + 0.5)); };
+        const QRect d(QPoint(kante(kasten.left()), kante(kasten.top())),
+            QPoint(kante(kasten.right() + 1) - 1, kante(kasten.bottom() + 1) - 1));
+        QRect unbemalt;
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            for (int x = d.left(); x <= d.right(); ++x)
+                if (qAlpha(bild.pixel(x, y)) != 255)
+                    unbemalt |= QRect(x, y, 1, 1);
+        QVERIFY2(unbemalt.isEmpty(),
+            qPrintable(QStringLiteral("unpainted device pixels within (%1, %2, %3 x %4)")
+                           .arg(unbemalt.x())
+                           .arg(unbemalt.y())
+                           .arg(unbemalt.width())
+                           .arg(unbemalt.height())));
+        // Across a row and down a column of the screen: the frame before the first black
+        // pixel, from the first to the last (the crosshair in between), the frame after the
+        // last, each as wide as its rounded edges say.
+        auto lauf = [&](bool waagrecht) {
+            const int quer = geraet((waagrecht ? SchirmImFenster.y() : SchirmImFenster.x()) + 100);
+            const int von = waagrecht ? d.left() : d.top();
+            const int bis = waagrecht ? d.right() : d.bottom();
+            int erstes = -1, letztes = -1;
+            for (int i = von; i <= bis; ++i)
+                if (farbe(bild, waagrecht ? i : quer, waagrecht ? quer : i) == Schwarz) {
+                    if (erstes < 0)
+                        erstes = i;
+                    letztes = i;
+                }
+            return QList<int> { erstes - von, letztes - erstes + 1, bis - letztes };
+        };
+        for (const bool waagrecht : { true, false }) {
+            const int a = waagrecht ? kasten.left() : kasten.top();
+            const QList<int> soll { kante(a + 2) - kante(a), kante(a + 502) - kante(a + 2),
+                kante(a + 504) - kante(a + 502) };
+            QCOMPARE(lauf(waagrecht), soll);
+            QVERIFY(std::abs(soll[1] - 500 * dpr) < 1);
+        }
+        qInfo("pixel ratio %.2f: frame %d + %d device pixels, drawing area %d", dpr, lauf(true)[0],
+            lauf(true)[2], lauf(true)[1]);
     }
 
     void scharfBeiVerhaeltnisZwei()
