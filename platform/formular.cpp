@@ -71,6 +71,17 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(fenster.titel));
     setFixedSize(fenster.breite, fenster.hoehe);
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        // A Wayland compositor that maximises the window or shows it full screen (Qt's own
+        // title bar offers the button there, a shortcut can ask) gives it that state's size
+        // and ends a client that keeps another, while Qt holds a window to its maximum size.
+        // So on Wayland the window has no size limits: in those states it takes their size,
+        // larger or smaller, the panel keeping its size and place in the top-left corner;
+        // outside them it stays at the panel's size (resizeEvent).
+        m_festeGroesse = size();
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     // The layout is in pixels and was drawn for an 11-pixel interface font; the window takes
     // the system's interface font family at that size, and every control inherits it.
     QFont schrift = font();
@@ -184,6 +195,16 @@ QWidget *Formular::erzeugen(const Element &e)
 
 Formular::~Formular() = default;
 
+void Formular::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Only a maximised or full-screen window is larger than the panel; leaving the state, or a
+    // drag on the window's edge, brings it back.
+    if (m_festeGroesse.isValid() && size() != m_festeGroesse
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        resize(m_festeGroesse);
+}
+
 void Formular::fensterVerloren()
 {
     QCloseEvent schliessen;
@@ -209,6 +230,7 @@ void Formular::starten()
         m_takt.anbinden(m_fenster, QGuiApplication::platformName().startsWith(u"wayland"));
         m_fenster->installEventFilter(new UpdateAnfragen(m_takt, this));
         connect(m_fenster, &QWindow::screenChanged, this, &Formular::taktrateVerfolgen);
+
         taktrateVerfolgen(m_fenster->screen());
     }
     for (QWidget *w : m_tabFolge)

@@ -77,6 +77,7 @@ protected:
     // the next control of the tab order that can take the focus.
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *objekt, QEvent *event) override; // the labels' visibility
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void taktrateVerfolgen(QScreen *bildschirm); // the frames follow this screen's refresh
@@ -93,6 +94,7 @@ private:
     std::function<void()> m_haken;
     bool m_geladen = false;
     QWindow *m_fenster = nullptr; // the native window, once shown
+    QSize m_festeGroesse; // on Wayland: the panel's size, outside maximised and full screen
     QMetaObject::Connection m_taktrate;
     std::unique_ptr<Fensterwaechter> m_waechter;
 };

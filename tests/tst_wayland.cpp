@@ -53,11 +53,18 @@ private slots:
         w->requestUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(anfragen.anzahl > 0, 5000);
         QVERIFY(w->isExposed());
+
+        // Without size limits on Wayland, a resize outside the maximised and full-screen
+        // states (a drag on the edge of Qt's title bar and border) is taken back.
+        w->resize(900, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe), 5000);
+        QCOMPARE(p.f.size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
     }
 
     // The real program, its requests as the Wayland library logs them (WAYLAND_DEBUG): the app
-    // id is the desktop file's name, the size cannot change, and server-side decorations are
-    // asked for where the compositor offers them.
+    // id is the desktop file's name, no size limits are given (a maximised or full-screen
+    // window must take the compositor's size), and server-side decorations are asked for where
+    // the compositor offers them.
     void dasProgrammBeimKompositor()
     {
         QProcess programm;
@@ -82,8 +89,11 @@ private slots:
         };
         QVERIFY2(gesendet(QStringLiteral("set_app_id(\"" OSZI_APP_ID "\")")), qPrintable(text));
         QVERIFY(gesendet(QStringLiteral("set_title(\"Oszilloskop\")")));
-        QVERIFY(gesendet(QStringLiteral("set_min_size(700, 639)")));
-        QVERIFY(gesendet(QStringLiteral("set_max_size(700, 639)")));
+        // No size limits: the compositor's size for a maximised or full-screen window must be
+        // taken (the window keeps the panel's size otherwise, maximiertUndVollbild).
+        QVERIFY(gesendet(QStringLiteral("set_min_size(0, 0)")));
+        QVERIFY(gesendet(QStringLiteral("set_max_size(0, 0)")));
+        QVERIFY(!gesendet(QStringLiteral("set_max_size(700, 639)")));
         const bool angeboten = text.contains("\"zxdg_decoration_manager_v1\"");
         qInfo("server-side decorations offered by the compositor: %s", angeboten ? "yes" : "no");
         if (angeboten)
@@ -92,6 +102,58 @@ private slots:
         // Besides the protocol log the program wrote nothing.
         for (const QString &zeile : text.split('\n', Qt::SkipEmptyParts))
             QVERIFY2(zeile.startsWith('['), qPrintable(zeile));
+    }
+
+    // Maximised and full screen, as Qt's title bar button or a shortcut asks, while the beam
+    // runs: the window takes the size the compositor gives the state (weston ends a client that
+    // does not; on its 1024 x 640 headless output a maximised window is less tall than the
+    // panel), the panel keeps its place in the top-left corner, and leaving the state brings
+    // back 700 x 639. The sweep runs on throughout.
+    void maximiertUndVollbild_data()
+    {
+        QTest::addColumn<int>("zustand");
+        QTest::newRow("maximiert") << int(Qt::WindowMaximized);
+        QTest::newRow("Vollbild") << int(Qt::WindowFullScreen);
+    }
+    void maximiertUndVollbild()
+    {
+        QFETCH(int, zustand);
+        const Qt::WindowStates gewuenscht(zustand);
+        Pult p;
+        QWindow *w = p.f.windowHandle();
+        const QPoint schirm = p.e<QWidget>("Picture1")->mapTo(&p.f, QPoint());
+        QSize gross;
+        int schritte = 0, phase = 0, imZustand = 0;
+        p.treiben(
+            [&](int k) {
+                schritte = k;
+                if (phase == 0 && k == 100) {
+                    w->setWindowStates(gewuenscht);
+                    phase = 1;
+                } else if (phase == 1 && (w->windowStates() & gewuenscht)
+                    && p.f.width() > Form1Fenster.breite) {
+                    gross = p.f.size();
+                    phase = 2;
+                } else if (phase == 2 && ++imZustand == 20000) {
+                    w->setWindowStates(Qt::WindowNoState);
+                    phase = 3;
+                } else if (phase == 3 && !(w->windowStates() & gewuenscht)
+                    && p.f.size() == QSize(Form1Fenster.breite, Form1Fenster.hoehe)) {
+                    phase = 4;
+                    klickPosten(p.knopf());
+                }
+            },
+            20000000);
+        QTest::mouseClick(p.knopf(), Qt::LeftButton); // returns when the sweep has ended
+        p.f.setzeSchrittHaken({});
+        QVERIFY2(!p.grenzeErreicht(), qPrintable(QStringLiteral("stuck in phase %1").arg(phase)));
+        qInfo("%s: %d x %d, then back to 700 x 639, in %d steps of sweep",
+            zustand == Qt::WindowMaximized ? "maximised" : "full screen", gross.width(),
+            gross.height(), schritte);
+        QVERIFY(gross.isValid() && gross != QSize(Form1Fenster.breite, Form1Fenster.hoehe));
+        QCOMPARE(p.e<QWidget>("Picture1")->mapTo(&p.f, QPoint()), schirm);
+        QCOMPARE(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
+        QVERIFY(w->isExposed());
     }
 
     // A sweep as the compositor sees it (this test run again as a child, its requests logged by
