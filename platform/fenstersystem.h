@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -29,6 +30,12 @@ std::unique_ptr<Fensterwaechter> fensterBewachen(
 // other is the command button's record of the keys it holds (Schaltflaeche), which drops the
 // repeated presses and covers the window systems without this flag.
 void tastenwiederholungOhneLoslassen();
+
+// Whether the key Qt calls `taste` (Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter) is held down on
+// the keyboard now, wherever the focus is; nothing where the window system cannot say. The
+// command button asks when it takes the focus back (Schaltflaeche): a key pressed or released
+// while another window had the focus never reached it.
+std::optional<bool> tasteGedrueckt(int taste);
 
 // Before the application exists, on a connection of its own: the colour depth of the X
 // display `anzeige` (DISPLAY's form), 0 where it cannot be asked (built without xcb), or -1

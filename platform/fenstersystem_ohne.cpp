@@ -17,4 +17,9 @@ int x11Farbtiefe(const char *)
     return 0;
 }
 
+std::optional<bool> tasteGedrueckt(int)
+{
+    return std::nullopt;
+}
+
 } // namespace oszi

@@ -74,6 +74,47 @@ void tastenwiederholungOhneLoslassen()
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
 }
 
+std::optional<bool> tasteGedrueckt(int taste)
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        return std::nullopt;
+    xcb_keysym_t zeichen = 0;
+    switch (taste) {
+    case Qt::Key_Space:
+        zeichen = 0x20;
+        break;
+    case Qt::Key_Return:
+        zeichen = 0xff0d;
+        break;
+    case Qt::Key_Enter:
+        zeichen = 0xff8d; // KP_Enter
+        break;
+    default:
+        return std::nullopt;
+    }
+    xcb_connection_t *c = x11->connection();
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int erster = setup->min_keycode, anzahl = setup->max_keycode - erster + 1;
+    auto *belegung = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(erster), uint8_t(anzahl)), nullptr);
+    auto *tasten = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    std::optional<bool> unten;
+    if (belegung && tasten) {
+        unten = false;
+        const xcb_keysym_t *z = xcb_get_keyboard_mapping_keysyms(belegung);
+        for (int i = 0; i < anzahl; ++i)
+            if (z[i * belegung->keysyms_per_keycode] == zeichen) {
+                const int code = erster + i;
+                if (tasten->keys[code / 8] & (1 << (code % 8)))
+                    unten = true;
+            }
+    }
+    std::free(belegung);
+    std::free(tasten);
+    return unten;
+}
+
 int x11Farbtiefe(const char *anzeige)
 {
     int nummer = 0;

@@ -1,13 +1,17 @@
 // A key held down on the start/stop button, through a real X server with the keyboard's
 // auto-repeat on: one hold of Space or Return is one click, however long it is held, with the
-// sweep running or stopped. The keys are sent with XTest, as a second X client would send them;
-// the test has its own Xvfb.
+// sweep running or stopped, and whatever happens during the hold (the focus to another X
+// client's window and back, mouse clicks, a hold begun on the check box). The keys are sent
+// with XTest, as a second X client would send them; the test has its own Xvfb.
+#include "fenstersystem.h"
 #include "form1.h"
 #include "formular.h"
 #include "laufzeit.h"
+#include "schaltflaeche.h"
 #include "xeingabe.h"
 #include "xserver.h"
 
+#include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +40,61 @@ struct TastenZaehler : QObject
     }
 };
 
+// Every key press of `taste` and every mouse release in the application, wherever they go.
+struct Beobachter : QObject
+{
+    int taste = 0;
+    int gedrueckt = 0, mausLos = 0, markeLos = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!o->isWidgetType())
+            return false;
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == taste)
+            ++gedrueckt;
+        if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F12)
+            ++markeLos;
+        if (e->type() == QEvent::MouseButtonRelease)
+            ++mausLos;
+        return false;
+    }
+};
+
+// A window of another X client, to take the keyboard focus from the program's, as a window
+// manager gives it; it also gives the focus back.
+class AnderesFenster
+{
+public:
+    explicit AnderesFenster(const char *anzeige)
+        : m_c(xcb_connect(anzeige, nullptr))
+    {
+        const xcb_screen_t *s = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_w = xcb_generate_id(m_c);
+        const uint32_t maske = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_w, s->root, 850, 10, 100, 100, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, XCB_CW_EVENT_MASK, &maske);
+        xcb_map_window(m_c, m_w);
+        rundreise();
+    }
+    ~AnderesFenster() { xcb_disconnect(m_c); }
+    AnderesFenster(const AnderesFenster &) = delete;
+    AnderesFenster &operator=(const AnderesFenster &) = delete;
+
+    void fokusNach(xcb_window_t w)
+    {
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+        rundreise();
+    }
+    void fokusHierher() { fokusNach(m_w); }
+
+private:
+    void rundreise()
+    {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    xcb_connection_t *m_c;
+    xcb_window_t m_w;
+};
+
 } // namespace
 
 class TstTasten : public QObject
@@ -49,6 +108,133 @@ private slots:
         // The server repeats a held key after 100 ms, 50 times a second.
         QCOMPARE(QProcess::execute("xset", { "r", "on" }), 0);
         QCOMPARE(QProcess::execute("xset", { "r", "rate", "100", "50" }), 0);
+    }
+
+    // A hold of a key through what a user does meanwhile, on a command button and a check box
+    // in a window of their own: the focus to another client's window and back (by the keyboard,
+    // or by a click into the window), a mouse click on the button, the hold begun on the check
+    // box. Each press and release of the key is at most one click, and a mouse click is one.
+    void folgen_data()
+    {
+        QTest::addColumn<int>("taste");
+        QTest::addColumn<QString>("folge");
+        QTest::addColumn<int>("klicks");
+        QTest::newRow("Eingabe, Fokus weg und zurück")
+            << int(Qt::Key_Return) << "halten weg zurueck los" << 1;
+        QTest::newRow("Leertaste, Fokus weg und zurück")
+            << int(Qt::Key_Space) << "halten weg zurueck los" << 1;
+        QTest::newRow("Leertaste, Fokus weg, mit der Maus zurück")
+            << int(Qt::Key_Space) << "halten weg mauszurueck los" << 1;
+        QTest::newRow("Leertaste, Fokus weg, mit einem Klick auf den Knopf zurück")
+            << int(Qt::Key_Space) << "halten weg mausknopfzurueck los" << 2;
+        QTest::newRow("Leertaste, Mausklick auf den Knopf")
+            << int(Qt::Key_Space) << "halten mausknopf los" << 2;
+        QTest::newRow("Leertaste auf dem Kästchen, Mausklick auf den Knopf")
+            << int(Qt::Key_Space) << "kaestchen halten mausknopf los" << 1;
+        QTest::newRow("Leertaste, anderswo losgelassen, dann ein Druck")
+            << int(Qt::Key_Space) << "halten weg los zurueck druck" << 1;
+        QTest::newRow("Eingabe, anderswo losgelassen, dann ein Druck")
+            << int(Qt::Key_Return) << "halten weg los zurueck druck" << 2;
+    }
+    void folgen()
+    {
+        QFETCH(int, taste);
+        QFETCH(QString, folge);
+        QFETCH(int, klicks);
+        QWidget fenster;
+        fenster.setWindowTitle(QStringLiteral("Tasten"));
+        fenster.resize(300, 120);
+        auto *knopf = new Schaltflaeche(QStringLiteral("Knopf"), &fenster);
+        knopf->setGeometry(10, 10, 120, 30);
+        knopf->setAutoDefault(true); // Enter clicks it while it has the focus, as on the panel
+        auto *kaestchen = new QCheckBox(QStringLiteral("Kästchen"), &fenster);
+        kaestchen->setGeometry(10, 60, 120, 25);
+        int geklickt = 0, umgeschaltet = 0;
+        connect(knopf, &QPushButton::clicked, &fenster, [&] { ++geklickt; });
+        connect(kaestchen, &QCheckBox::toggled, &fenster, [&] { ++umgeschaltet; });
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        tastenwiederholungOhneLoslassen();
+
+        const QByteArray anzeige = qgetenv("DISPLAY");
+        AnderesFenster anderes(anzeige.constData());
+        XEingabe x(anzeige.constData());
+        const xcb_keycode_t code = x.code(taste == Qt::Key_Space ? 0x20 : 0xff0d);
+        QVERIFY(code);
+        Beobachter b;
+        b.taste = taste;
+        qApp->installEventFilter(&b);
+        auto zurueck = [&] {
+            anderes.fokusNach(xcb_window_t(fenster.winId()));
+            QTRY_VERIFY_WITH_TIMEOUT(fenster.isActiveWindow(), 10000);
+        };
+        auto klick = [&](QPoint global) {
+            const int vorher = b.mausLos;
+            x.zeigen(global);
+            x.knopf(XCB_BUTTON_PRESS);
+            x.knopf(XCB_BUTTON_RELEASE);
+            x.rundreise();
+            QTRY_VERIFY_WITH_TIMEOUT(b.mausLos > vorher, 10000);
+        };
+        // The server repeats the held key: a few repeats have reached the application.
+        auto wiederholt = [&] {
+            const int vorher = b.gedrueckt;
+            QTRY_VERIFY_WITH_TIMEOUT(b.gedrueckt >= vorher + 3, 10000);
+        };
+
+        zurueck();
+        knopf->setFocus();
+        for (const QString &schritt : folge.split(' ')) {
+            if (schritt == "kaestchen") {
+                kaestchen->setFocus();
+            } else if (schritt == "halten") {
+                x.taste(XCB_KEY_PRESS, code);
+                wiederholt();
+            } else if (schritt == "los") {
+                x.taste(XCB_KEY_RELEASE, code);
+                x.rundreise();
+            } else if (schritt == "druck") {
+                const int vorher = b.gedrueckt;
+                x.taste(XCB_KEY_PRESS, code);
+                x.taste(XCB_KEY_RELEASE, code);
+                x.rundreise();
+                QTRY_VERIFY_WITH_TIMEOUT(b.gedrueckt > vorher, 10000);
+            } else if (schritt == "weg") {
+                anderes.fokusHierher();
+                QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
+            } else if (schritt == "zurueck") {
+                zurueck();
+                if (folge.contains("halten") && !folge.contains("weg los"))
+                    wiederholt();
+            } else if (schritt == "mauszurueck") {
+                // A click into the window's empty part, and the focus that a window manager
+                // gives with it.
+                klick(fenster.mapToGlobal(QPoint(250, 100)));
+                zurueck();
+                wiederholt();
+            } else if (schritt == "mausknopfzurueck") {
+                klick(knopf->mapToGlobal(knopf->rect().center()));
+                zurueck();
+                wiederholt();
+            } else if (schritt == "mausknopf") {
+                klick(knopf->mapToGlobal(knopf->rect().center()));
+                wiederholt();
+            }
+        }
+        // Everything sent has been handled once a key sent after it has arrived: F12, which
+        // nothing here acts on.
+        const xcb_keycode_t marke = x.code(0xffc9);
+        QVERIFY(marke);
+        x.taste(XCB_KEY_PRESS, marke);
+        x.taste(XCB_KEY_RELEASE, marke);
+        QTRY_VERIFY_WITH_TIMEOUT(b.markeLos > 0, 10000);
+        QVERIFY(!knopf->isDown());
+        qApp->removeEventFilter(&b);
+        qInfo("%d click(s) of the button, %d toggle(s) of the check box, %d presses of the key "
+              "seen",
+            geklickt, umgeschaltet, b.gedrueckt);
+        QCOMPARE(geklickt, klicks);
+        QCOMPARE(umgeschaltet, 0);
     }
 
     void eineHaltungEinKlick_data()
