@@ -164,13 +164,19 @@ private slots:
         QProcess kind;
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
         u.insert("WAYLAND_DEBUG", "client");
+        // The child's end is not what this test looks at: in the sanitizer build the Wayland
+        // client library's proxies, left when Qt's platform plugin is unloaded at exit, would
+        // fail it with stacks that name no library.
+        if (u.contains("ASAN_OPTIONS"))
+            u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        u.remove("QT_FATAL_WARNINGS"); // what it writes on stderr is the log read below
         kind.setProcessEnvironment(u);
         mitDemTestBeenden(kind);
         kind.start(QCoreApplication::applicationFilePath(), { "--kind-lauf" });
         QVERIFY(kind.waitForFinished(60000));
         QCOMPARE(kind.exitCode(), 0);
         const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
-        const qsizetype von = log.indexOf("# lauf"), bis = log.indexOf("# ende");
+        const qsizetype von = log.indexOf("# lauf"), bis = log.indexOf("# halt");
         QVERIFY(von >= 0 && bis > von);
         const QRegularExpression schaden(
             "wl_surface@\\d+\\.damage(?:_buffer)?\\((-?\\d+), (-?\\d+), (\\d+), (\\d+)\\)");
@@ -181,8 +187,9 @@ private slots:
             + QRect(int(MarkenSchiene), 0, 13, Form1Fenster.hoehe)
             + QRect(0, int(MarkenSchiene), Form1Fenster.breite, 11) + Form1Rechteck("cmdStartStop"))
                                     .translated(rand.captured(1).toInt(), rand.captured(2).toInt());
-        // Commits between two frame callbacks; the start's (the caption, before the sweep's
-        // first frame) and the stop's final frame, which needs no callback, are not counted.
+        // Commits between two frame callbacks while the sweep runs; the start's (the caption,
+        // before the sweep's first frame) and the stop's (the caption and the final frame,
+        // which needs no callback) are not counted.
         int rueckrufe = 0, commits = 0, meiste = 0;
         QStringList fremd;
         for (const QString &z : log.mid(von, bis - von).split('\n')) {
@@ -280,8 +287,10 @@ int kindLauf(int argc, char *argv[])
     auto *knopf = f.element<QPushButton>("cmdStartStop");
     int schritte = 0;
     f.setzeSchrittHaken([&] {
-        if (++schritte == 150000)
+        if (++schritte == 150000) {
+            std::fprintf(stderr, "# halt\n"); // the stop's caption and final frame come after
             knopf->click();
+        }
     });
     std::fprintf(stderr, "# lauf\n");
     knopf->click();
