@@ -230,7 +230,6 @@ void Formular::starten()
         m_takt.anbinden(m_fenster, QGuiApplication::platformName().startsWith(u"wayland"));
         m_fenster->installEventFilter(new UpdateAnfragen(m_takt, this));
         connect(m_fenster, &QWindow::screenChanged, this, &Formular::taktrateVerfolgen);
-
         taktrateVerfolgen(m_fenster->screen());
     }
     for (QWidget *w : m_tabFolge)

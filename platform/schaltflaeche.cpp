@@ -73,8 +73,7 @@ void Schaltflaeche::keyReleaseEvent(QKeyEvent *event)
     // Space clicks once for a hold that began here, whatever came meanwhile: a mouse click on
     // the button is a click of its own, and the focus away and back leaves the hold as it was.
     if (eigene && bit == LeertasteBit) {
-        if (isDown() && !m_maus)
-            setDown(false);
+        setDown(false);
         click();
     }
 }
@@ -96,18 +95,6 @@ void Schaltflaeche::focusInEvent(QFocusEvent *event)
         }
     }
     QPushButton::focusInEvent(event);
-}
-
-void Schaltflaeche::mousePressEvent(QMouseEvent *event)
-{
-    m_maus = true;
-    QPushButton::mousePressEvent(event);
-}
-
-void Schaltflaeche::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_maus = false;
-    QPushButton::mouseReleaseEvent(event);
 }
 
 } // namespace oszi

@@ -32,13 +32,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     unsigned m_unten = 0; // the click keys held down whose press was this button's, one bit each
     unsigned m_fremd = 0; // those held down that went down elsewhere
-    bool m_maus = false; // the mouse button is down on it
 };
 
 } // namespace oszi

@@ -294,7 +294,6 @@ int kindLauf(int argc, char *argv[])
     });
     std::fprintf(stderr, "# lauf\n");
     knopf->click();
-    std::fprintf(stderr, "# ende\n");
     return schritte >= 150000 ? 0 : 3;
 }
 
