@@ -4,21 +4,13 @@
 
 #include <QApplication>
 
-#include <cstdio>
-#include <string>
-
 int main(int argc, char *argv[])
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // No server or compositor where the environment points, or a display the window cannot be
-    // drawn at: Qt would abort or crash; the user is told what is wrong instead.
-    if (const std::string fehler = oszi::anzeigeFehler(); !fehler.empty()) {
-        std::fprintf(stderr, "oszilloskop: %s\n", fehler.c_str());
-        return 1;
-    }
-#endif
     oszi::laufzeitVorbereiten();
-    QApplication app(argc, argv);
+    // Where Qt opens no display, the user has been told why in one line.
+    const auto app = oszi::anwendungOeffnen(argc, argv);
+    if (!app)
+        return 1;
     QApplication::setApplicationName(QStringLiteral("oszilloskop"));
     // The desktop file's name: the shell finds the program's name and icon by it (on Wayland it
     // is the window's app id).
@@ -26,5 +18,5 @@ int main(int argc, char *argv[])
 
     oszi::Form1 fenster;
     fenster.starten();
-    return app.exec();
+    return app->exec();
 }

@@ -2,13 +2,23 @@
 
 #include "fenstersystem.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
+#include <QScreen>
 
+#include <cstdio>
+#include <string>
+
+#if defined(Q_OS_UNIX)
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace oszi {
 
@@ -17,88 +27,326 @@ namespace {
 // The lowest depth the window is drawn at; below it Qt's drawing has no format to work in.
 constexpr int MindestFarbtiefe = 15;
 
-std::string x11Fehler()
+// What is wrong with one platform, in both languages.
+struct Befund
 {
-    const QByteArray anzeige = qgetenv("DISPLAY");
-    if (anzeige.isEmpty())
-        return "keine grafische Anzeige (DISPLAY ist nicht gesetzt) / no display (DISPLAY is "
-               "not set)";
-    const int tiefe = x11Farbtiefe(anzeige.constData());
-    if (tiefe < 0)
-        return "kein X-Server unter DISPLAY=" + anzeige.toStdString()
-            + " / no X server at DISPLAY=" + anzeige.toStdString();
-    if (tiefe > 0 && tiefe < MindestFarbtiefe)
-        return "die X-Anzeige " + anzeige.toStdString() + " hat " + std::to_string(tiefe)
-            + " Bit Farbtiefe, das Fenster braucht mindestens " + std::to_string(MindestFarbtiefe)
-            + " / the X display " + anzeige.toStdString() + " has a colour depth of "
-            + std::to_string(tiefe) + " bits, the window needs at least "
-            + std::to_string(MindestFarbtiefe);
-    return {};
+    std::string deutsch, englisch;
+};
+
+// While Qt opens a display.
+struct Oeffnung
+{
+    QtMessageHandler vorherigeAusgabe = nullptr;
+    QLoggingCategory::CategoryFilter vorherigerFilter = nullptr;
+    // The category in which Qt names each platform it could not open, and whether the user's
+    // logging rules show its messages (they are read here in any case).
+    bool pluginInfoSichtbar = true, pluginWarnungSichtbar = true;
+    struct Versuch
+    {
+        QByteArray plattform;
+        bool gefunden; // false: no such platform plugin
+    };
+    QList<Versuch> versuche;
+    // The X display Qt's xcb platform connects to, and how the user named it.
+    QByteArray x11Anzeige, x11Herkunft;
+    int fehlerkanal = -1; // stderr itself, while stderr goes to `puffer`
+    int puffer = -1;
+};
+
+Oeffnung *s_oeffnung = nullptr;
+
+// The platform named in Qt's "Could not load the Qt platform plugin "xcb" in "" even though it
+// was found." or "Could not find the Qt platform plugin "bogus" in """.
+void versuchMerken(const QString &text)
+{
+    static const QString vor = QStringLiteral("platform plugin \"");
+    const qsizetype anfang = text.indexOf(vor);
+    if (anfang < 0)
+        return;
+    const qsizetype von = anfang + vor.size();
+    const qsizetype bis = text.indexOf(QLatin1Char('"'), von);
+    if (bis <= von)
+        return;
+    s_oeffnung->versuche.append(
+        { text.mid(von, bis - von).toUtf8(), !text.contains(QLatin1String("Could not find")) });
 }
 
-std::string waylandFehler()
+#if defined(Q_OS_UNIX)
+// What stderr has received since `ab`, on one line.
+std::string gepuffert(off_t ab)
 {
+    std::string text;
+    const off_t ende = lseek(s_oeffnung->puffer, 0, SEEK_END);
+    for (off_t stelle = ab; stelle < ende;) {
+        char stueck[512];
+        const ssize_t n = pread(s_oeffnung->puffer, stueck, sizeof stueck, stelle);
+        if (n <= 0)
+            break;
+        text.append(stueck, size_t(n));
+        stelle += n;
+    }
+    return QString::fromLocal8Bit(text.data(), qsizetype(text.size())).simplified().toStdString();
+}
+
+off_t gepuffertBis()
+{
+    return lseek(s_oeffnung->puffer, 0, SEEK_END);
+}
+#endif
+
+Befund x11Befund()
+{
+    const Oeffnung &o = *s_oeffnung;
+    if (o.x11Anzeige.isEmpty())
+        return { "DISPLAY ist nicht gesetzt", "DISPLAY is not set" };
+    const std::string name = o.x11Herkunft.toStdString();
+#if defined(Q_OS_UNIX)
+    // Qt has given up on the display: a connection of our own asks it why. libxcb writes the
+    // reason a server gives for refusing a client to stderr, which is still held back here.
+    const off_t vorher = gepuffertBis();
+    const X11Antwort antwort = x11Fragen(o.x11Anzeige.constData());
+    const std::string grund = gepuffert(vorher);
+#else
+    const X11Antwort antwort = x11Fragen(o.x11Anzeige.constData());
+    const std::string grund;
+#endif
+    const std::string klammer = grund.empty() ? std::string() : " (" + grund + ")";
+    switch (antwort.art) {
+    case X11Antwort::Unerreichbar:
+        if (grund.empty())
+            return { "kein X-Server unter " + name, "no X server at " + name };
+        return { "der X-Server unter " + name + " verweigert den Zugang" + klammer,
+            "the X server at " + name + " refused access" + klammer };
+    case X11Antwort::KeinBildschirm:
+        return { "der X-Server unter " + name + " hat keinen Bildschirm "
+                + std::to_string(antwort.bildschirm),
+            "the X server at " + name + " has no screen " + std::to_string(antwort.bildschirm) };
+    case X11Antwort::KeinName:
+        return { name + " ist kein Name einer X-Anzeige", name + " is not an X display name" };
+    case X11Antwort::Erreichbar:
+        return { "der X-Server unter " + name + " antwortet, doch Qt konnte ihn nicht öffnen",
+            "the X server at " + name + " answers, but Qt could not open it" };
+    case X11Antwort::Unbekannt:
+        break;
+    }
+    return { "Qt konnte die X-Anzeige " + name + " nicht öffnen",
+        "Qt could not open the X display " + name };
+}
+
+Befund waylandBefund()
+{
+    const QByteArray uebergeben = qgetenv("WAYLAND_SOCKET");
+    if (!uebergeben.isEmpty())
+        // Handed over by the compositor that started the program.
+        return { "keine Wayland-Verbindung über WAYLAND_SOCKET=" + uebergeben.toStdString(),
+            "no Wayland connection through WAYLAND_SOCKET=" + uebergeben.toStdString() };
     // Where libwayland looks: WAYLAND_DISPLAY, "wayland-0" by default, in XDG_RUNTIME_DIR
     // unless it is a path.
     QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    const std::string herkunft
+        = name.isEmpty() ? std::string("wayland-0") : "WAYLAND_DISPLAY=" + name.toStdString();
     if (name.isEmpty())
         name = "wayland-0";
     QByteArray pfad = name;
     if (!name.startsWith('/')) {
         const QByteArray laufzeit = qgetenv("XDG_RUNTIME_DIR");
         if (laufzeit.isEmpty())
-            return "kein Wayland-Compositor: XDG_RUNTIME_DIR ist nicht gesetzt / no Wayland "
-                   "compositor: XDG_RUNTIME_DIR is not set";
+            return { "kein Wayland-Compositor unter " + herkunft
+                    + ", da XDG_RUNTIME_DIR nicht gesetzt ist",
+                "no Wayland compositor at " + herkunft + ", as XDG_RUNTIME_DIR is not set" };
         pfad = laufzeit + '/' + name;
     }
+    bool erreicht = false;
+#if defined(Q_OS_UNIX)
+    // Qt has given up on it: a connection of our own tells whether anything listens there.
     sockaddr_un adresse {};
     adresse.sun_family = AF_UNIX;
-    bool erreicht = false;
     if (size_t(pfad.size()) < sizeof adresse.sun_path) {
         std::memcpy(adresse.sun_path, pfad.constData(), size_t(pfad.size()));
         const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         erreicht = s >= 0
-            && connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
+            && ::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
         if (s >= 0)
             close(s);
     }
+#endif
     if (!erreicht)
-        return "kein Wayland-Compositor unter WAYLAND_DISPLAY=" + name.toStdString()
-            + " / no Wayland compositor at WAYLAND_DISPLAY=" + name.toStdString();
-    return {};
+        return { "kein Wayland-Compositor unter " + herkunft,
+            "no Wayland compositor at " + herkunft };
+    return { "der Wayland-Compositor unter " + herkunft
+            + " antwortet, doch Qt konnte ihn nicht öffnen",
+        "the Wayland compositor at " + herkunft + " answers, but Qt could not open it" };
+}
+
+Befund befund(const Oeffnung::Versuch &v)
+{
+    const std::string name = v.plattform.toStdString();
+    if (!v.gefunden)
+        return { "kein Plattform-Modul „" + name + "“", "no platform plugin \"" + name + "\"" };
+    if (v.plattform == "xcb")
+        return x11Befund();
+    if (v.plattform.startsWith("wayland"))
+        return waylandBefund();
+    return { "„" + name + "“ ließ sich nicht öffnen", "\"" + name + "\" could not be opened" };
+}
+
+// Ends the redirection of stderr; with `weitergeben`, what it received meanwhile goes on to it.
+void fehlerkanalZurueck(bool weitergeben)
+{
+#if defined(Q_OS_UNIX)
+    Oeffnung &o = *s_oeffnung;
+    if (o.fehlerkanal < 0)
+        return;
+    std::fflush(stderr);
+    dup2(o.fehlerkanal, STDERR_FILENO);
+    close(o.fehlerkanal);
+    o.fehlerkanal = -1;
+    if (weitergeben) {
+        char stueck[4096];
+        for (off_t stelle = 0;;) {
+            const ssize_t n = pread(o.puffer, stueck, sizeof stueck, stelle);
+            if (n <= 0)
+                break;
+            for (ssize_t geschrieben = 0, w; geschrieben < n; geschrieben += w)
+                if ((w = write(STDERR_FILENO, stueck + geschrieben, size_t(n - geschrieben))) <= 0)
+                    break;
+            stelle += n;
+        }
+    }
+    close(o.puffer);
+    o.puffer = -1;
+#else
+    Q_UNUSED(weitergeben);
+#endif
+}
+
+void zeileAusgeben(const std::string &deutsch, const std::string &englisch)
+{
+    fehlerkanalZurueck(false);
+    std::fprintf(stderr, "oszilloskop: %s / %s\n", deutsch.c_str(), englisch.c_str());
+    std::fflush(stderr);
+}
+
+// Qt has opened no platform, or one failed while it was being opened: the one line, and the
+// end, before Qt aborts.
+[[noreturn]] void gescheitert()
+{
+    Oeffnung &o = *s_oeffnung;
+    // A platform whose plugin gave up while opening its display is Qt's platform by then.
+    const QByteArray offen = QGuiApplication::platformName().toUtf8();
+    bool dabei = offen.isEmpty();
+    for (const Oeffnung::Versuch &v : std::as_const(o.versuche))
+        dabei = dabei || v.plattform == offen;
+    if (!dabei)
+        o.versuche.append({ offen, true });
+    std::string deutsch = "keine Anzeige geöffnet", englisch = "no display opened";
+    const char *trenner = " – ";
+    for (const Oeffnung::Versuch &v : std::as_const(o.versuche)) {
+        const Befund b = befund(v);
+        deutsch += trenner + v.plattform.toStdString() + ": " + b.deutsch;
+        englisch += trenner + v.plattform.toStdString() + ": " + b.englisch;
+        trenner = "; ";
+    }
+    if (o.versuche.isEmpty()) {
+        deutsch += ": Qt fand keine Plattform";
+        englisch += ": Qt found no platform";
+    }
+    zeileAusgeben(deutsch, englisch);
+    std::_Exit(1);
+}
+
+void ausgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &text)
+{
+    Oeffnung &o = *s_oeffnung;
+    if (kontext.category && qstrcmp(kontext.category, "qt.qpa.plugin") == 0) {
+        versuchMerken(text);
+        if ((art == QtInfoMsg && !o.pluginInfoSichtbar)
+            || (art == QtWarningMsg && !o.pluginWarnungSichtbar))
+            return;
+    }
+    if (art == QtFatalMsg)
+        gescheitert();
+    o.vorherigeAusgabe(art, kontext, text);
+}
+
+void filter(QLoggingCategory *kategorie)
+{
+    Oeffnung &o = *s_oeffnung;
+    o.vorherigerFilter(kategorie);
+    if (qstrcmp(kategorie->categoryName(), "qt.qpa.plugin") == 0) {
+        o.pluginInfoSichtbar = kategorie->isInfoEnabled();
+        o.pluginWarnungSichtbar = kategorie->isWarningEnabled();
+        kategorie->setEnabled(QtInfoMsg, true);
+        kategorie->setEnabled(QtWarningMsg, true);
+    }
+}
+
+// The display Qt's xcb platform takes: its -display argument, else DISPLAY.
+void x11AnzeigeFinden(Oeffnung &o, int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-display") == 0 || qstrcmp(argv[i], "--display") == 0) {
+            o.x11Anzeige = argv[i + 1];
+            o.x11Herkunft = "-display " + o.x11Anzeige;
+            return;
+        }
+    o.x11Anzeige = qgetenv("DISPLAY");
+    o.x11Herkunft = "DISPLAY=" + o.x11Anzeige;
 }
 
 } // namespace
 
-std::string anzeigeFehler()
+std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
 {
-    QByteArray plattformen = "xcb";
-    const QByteArray sitzung = qgetenv("XDG_SESSION_TYPE");
-    const QByteArray desktop
-        = qgetenv("XDG_CURRENT_DESKTOP").toLower() + qgetenv("XDG_SESSION_DESKTOP").toLower();
-    // Qt 6.4 follows a Wayland session, but not GNOME's, where it stays with X11.
-    if (sitzung == "wayland" && !desktop.contains("gnome"))
-        plattformen = "wayland";
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        plattformen = qgetenv("QT_QPA_PLATFORM");
-
-    std::string erster;
-    for (const QByteArray &eintrag : plattformen.split(';')) {
-        // A platform's name may carry options after a colon ("xcb:…").
-        const QByteArray plattform = eintrag.split(':').first().trimmed();
-        std::string fehler;
-        if (plattform == "xcb")
-            fehler = x11Fehler();
-        else if (plattform.startsWith("wayland"))
-            fehler = waylandFehler();
-        else
-            return {}; // offscreen, vnc, …: Qt reports on them itself
-        if (fehler.empty())
-            return {};
-        if (erster.empty())
-            erster = fehler;
+    Oeffnung o;
+    s_oeffnung = &o;
+    x11AnzeigeFinden(o, argc, argv);
+#if defined(Q_OS_UNIX)
+    std::fflush(stderr);
+#if defined(Q_OS_LINUX)
+    o.puffer = memfd_create("oszilloskop-start", MFD_CLOEXEC);
+#else
+    if (std::FILE *f = std::tmpfile())
+        o.puffer = dup(fileno(f));
+#endif
+    if (o.puffer >= 0) {
+        o.fehlerkanal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        dup2(o.puffer, STDERR_FILENO);
     }
-    return erster;
+#endif
+    o.vorherigerFilter = QLoggingCategory::installFilter(filter);
+    o.vorherigeAusgabe = qInstallMessageHandler(ausgabe);
+
+    auto app = std::make_unique<QApplication>(argc, argv);
+
+    qInstallMessageHandler(o.vorherigeAusgabe);
+    QLoggingCategory::installFilter(o.vorherigerFilter);
+    const std::string plattform = QGuiApplication::platformName().toStdString();
+    const QScreen *schirm = QGuiApplication::primaryScreen();
+    Befund fehler;
+    if (!schirm) {
+        fehler = { "„" + plattform + "“ hat keinen Bildschirm",
+            "\"" + plattform + "\" has no screen" };
+    } else if (schirm->depth() < MindestFarbtiefe) {
+        const std::string tiefe = std::to_string(schirm->depth());
+        const std::string mindestens = std::to_string(MindestFarbtiefe);
+        const bool x11 = plattform == "xcb";
+        const std::string anzeige = o.x11Anzeige.toStdString();
+        fehler = { "die " + (x11 ? "X-Anzeige " + anzeige : "Anzeige von „" + plattform + "“")
+                + " hat " + tiefe + " Bit Farbtiefe, das Fenster braucht mindestens " + mindestens,
+            "the " + (x11 ? "X display " + anzeige : "display of \"" + plattform + "\"")
+                + " has a colour depth of " + tiefe + " bits, the window needs at least "
+                + mindestens };
+    }
+    if (fehler.deutsch.empty()) {
+        fehlerkanalZurueck(true);
+    } else {
+        // What Qt writes as it closes again is held back too.
+        app.reset();
+        zeileAusgeben(fehler.deutsch, fehler.englisch);
+    }
+    s_oeffnung = nullptr;
+    return app;
 }
 
 } // namespace oszi

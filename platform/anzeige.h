@@ -1,15 +1,20 @@
 #pragma once
 
-#include <string>
+#include <memory>
+
+class QApplication;
 
 namespace oszi {
 
-// Whether the program can show its window where the environment sends it, asked before the
-// application object exists: Qt itself only aborts when no X server or Wayland compositor
-// answers, and dies by a signal drawing on an X display of 8 bits. Follows Qt's own choice of
-// platform (QT_QPA_PLATFORM, else the session type, else X11) and tries each platform of a list
-// as Qt does. Returns an empty string when a platform is usable (or is not one this checks),
-// else one line, German and English, saying what is wrong.
-std::string anzeigeFehler();
+// Makes the application object on the display Qt chooses: Qt tries its platforms as it always
+// does (the -platform and -display arguments, QT_QPA_PLATFORM, WAYLAND_DISPLAY, DISPLAY, the
+// session type), and the program opens wherever a plain Qt window opens. Where Qt can open
+// none, or the one it opened has no screen or too few colours for the window, one line goes to
+// stderr, German and English, naming each platform tried with its display and what is wrong
+// there, and the process ends with status 1: never by Qt's abort. Nothing is asked of a display
+// before Qt has had its turn. What Qt and its libraries write while they open a display is held
+// back and passed on once one is open, so that a failure prints the one line only.
+// `argc` must live as long as the application.
+std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv);
 
 } // namespace oszi

@@ -1,6 +1,6 @@
 // The window system without xcb: no destruction to watch for beyond what Qt reports, key
-// repeats as the platform delivers them (the command button drops the repeated presses), and no
-// X display asked before Qt connects.
+// repeats as the platform delivers them (the command button drops the repeated presses), and
+// nothing known of an X display Qt could not open.
 #include "fenstersystem.h"
 
 namespace oszi {
@@ -12,9 +12,9 @@ std::unique_ptr<Fensterwaechter> fensterBewachen(const QWidget &, std::function<
 
 void tastenwiederholungOhneLoslassen() { }
 
-int x11Farbtiefe(const char *)
+X11Antwort x11Fragen(const char *)
 {
-    return 0;
+    return {};
 }
 
 std::optional<bool> tasteGedrueckt(int)

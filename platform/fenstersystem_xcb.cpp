@@ -115,20 +115,36 @@ std::optional<bool> tasteGedrueckt(int taste)
     return unten;
 }
 
-int x11Farbtiefe(const char *anzeige)
+X11Antwort x11Fragen(const char *anzeige)
 {
+    X11Antwort antwort;
+    char *rechner = nullptr;
     int nummer = 0;
-    xcb_connection_t *c = xcb_connect(anzeige, &nummer);
-    int tiefe = -1;
-    if (!xcb_connection_has_error(c)) {
-        xcb_screen_iterator_t s = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < nummer && s.rem; ++i)
-            xcb_screen_next(&s);
-        if (s.rem)
-            tiefe = s.data->root_depth;
+    if (!xcb_parse_display(anzeige, &rechner, &nummer, &antwort.bildschirm)) {
+        antwort.art = X11Antwort::KeinName;
+        return antwort;
+    }
+    std::free(rechner);
+    xcb_connection_t *c = xcb_connect(anzeige, nullptr);
+    switch (xcb_connection_has_error(c)) {
+    case 0:
+        // libxcb up to 1.15 takes any screen number; Qt's platform does not.
+        antwort.art = antwort.bildschirm < xcb_setup_roots_length(xcb_get_setup(c))
+            ? X11Antwort::Erreichbar
+            : X11Antwort::KeinBildschirm;
+        break;
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        antwort.art = X11Antwort::KeinBildschirm;
+        break;
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        antwort.art = X11Antwort::KeinName;
+        break;
+    default:
+        antwort.art = X11Antwort::Unerreichbar;
+        break;
     }
     xcb_disconnect(c);
-    return tiefe;
+    return antwort;
 }
 
 } // namespace oszi

@@ -6,6 +6,7 @@
 #include "kind.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <csignal>
 #include <cstdlib>
@@ -15,22 +16,29 @@
 class EigenerXServer
 {
 public:
-    // `bildschirm`: Xvfb's screen, width x height x depth.
-    explicit EigenerXServer(const char *bildschirm = "1024x768x24")
+    // `bildschirm`: Xvfb's screen, width x height x depth. `weitere`: Xvfb's other options;
+    // by default -noreset, since otherwise the server resets whenever its last client goes
+    // (the program a test has just ended), and a program started in that moment can fail to
+    // connect.
+    explicit EigenerXServer(
+        const char *bildschirm = "1024x768x24", const QList<QByteArray> &weitere = { "-noreset" })
     {
         int rohr[2];
         if (pipe(rohr) != 0)
             return;
+        // Made before the fork: the child only calls what is safe there.
+        const QByteArray fd = QByteArray::number(rohr[1]);
+        QList<const char *> argumente { "Xvfb", "-displayfd", fd.constData(), "-screen", "0",
+            bildschirm, "-nolisten", "tcp" };
+        for (const QByteArray &w : weitere)
+            argumente.append(w.constData());
+        argumente.append(nullptr);
         const pid_t test = getpid();
         m_pid = fork();
         if (m_pid == 0) {
             anDenTestBinden(test);
             close(rohr[0]);
-            const QByteArray fd = QByteArray::number(rohr[1]);
-            // -noreset: otherwise the server resets whenever its last client goes (the program
-            // a test has just ended), and a program started in that moment cannot connect.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", bildschirm,
-                "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+            execvp("Xvfb", const_cast<char *const *>(argumente.data()));
             _exit(127);
         }
         close(rohr[1]);
