@@ -50,6 +50,13 @@ void Schaltflaeche::keyPressEvent(QKeyEvent *event)
     // that went down elsewhere: nothing.
     if (event->isAutoRepeat() || ((m_unten | m_fremd) & bit))
         return;
+    if (!hasFocus()) {
+        // Keys reach the button while its window is not the active one (no window manager, the
+        // pointer over the window): the first press seen may be a repeat of a key that went
+        // down while the window was unmapped. A press belongs to a button with the focus.
+        m_fremd |= bit;
+        return;
+    }
     m_unten |= bit;
     if (bit == LeertasteBit)
         setDown(true); // looks pressed; clicks on its release
@@ -70,29 +77,38 @@ void Schaltflaeche::keyReleaseEvent(QKeyEvent *event)
     const bool eigene = m_unten & bit;
     m_unten &= ~bit;
     m_fremd &= ~bit;
-    // Space clicks once for a hold that began here, whatever came meanwhile: a mouse click on
-    // the button is a click of its own, and the focus away and back leaves the hold as it was.
+    // Space clicks once for a hold that began here and kept the focus; a mouse click on the
+    // button meanwhile is a click of its own.
     if (eigene && bit == LeertasteBit) {
         setDown(false);
         click();
     }
 }
 
+void Schaltflaeche::focusOutEvent(QFocusEvent *event)
+{
+    // The focus leaving ends a press, as on any push button: the keys held are no longer this
+    // button's, and their repeats and release do nothing.
+    m_fremd |= m_unten;
+    m_unten = 0;
+    setDown(false);
+    QPushButton::focusOutEvent(event);
+}
+
 void Schaltflaeche::focusInEvent(QFocusEvent *event)
 {
     // While another window or control had the focus a key may have gone down or up unseen.
-    // Where the window system says which keys are down, a hold that went on is kept, one that
-    // ended is forgotten, and a key that went down elsewhere is held as not this button's:
-    // its repeats and its release do nothing. Elsewhere every hold is forgotten.
+    // Where the window system says which keys are down, each one down is held as not this
+    // button's (its repeats and release do nothing), and one that came up elsewhere is
+    // forgotten. Elsewhere every hold is forgotten: there the window system marks its
+    // repeats, and a release alone clicks nothing.
     for (const int taste : { int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter) }) {
         const unsigned bit = klickTaste(taste);
         const std::optional<bool> unten = tasteGedrueckt(taste);
-        if (!unten || !*unten) {
-            m_unten &= ~bit;
+        if (unten && *unten)
+            m_fremd |= bit & ~m_unten;
+        else
             m_fremd &= ~bit;
-        } else if (!(m_unten & bit)) {
-            m_fremd |= bit;
-        }
     }
     QPushButton::focusInEvent(event);
 }

@@ -4,14 +4,15 @@
 
 namespace oszi {
 
-// The command button. A key held down on it is one click, however long it is held and however
-// the window system repeats it, and whatever happens meanwhile: Space clicks once on its
-// release, Return and Enter once on their press. A repeated press of a key that is already
-// down, and a repeat's release, do nothing. A mouse click while Space is held is a click of its
-// own. The focus may leave and come back during a hold: on its return the button asks the
-// window system which keys are down (tasteGedrueckt, fenstersystem.h), keeps a hold that went
-// on, forgets one that ended elsewhere, and takes a key that went down elsewhere as not its own
-// (no click when it comes up); where the window system cannot say, it forgets every hold.
+// The command button. A key press belongs to the button it went down on while the button had
+// the focus, and is one click however long it is held and however the window system repeats
+// it: Space clicks once on its release, Return and Enter once on their press. A repeated press
+// of a key that is already down, and a repeat's release, do nothing. The focus leaving ends the
+// press, as on any push button, so that its release clicks nothing. A key that went down
+// elsewhere (another window or control, or while the window was unmapped) never clicks: on
+// taking the focus the button asks the window system which keys are down (tasteGedrueckt,
+// fenstersystem.h), and a press reaching it without the focus is not its own. A mouse click is
+// always one click.
 //
 // This is one half of "a held key is one click". The other is on X11, where the run time asks
 // the server for repeats as presses only (tastenwiederholungOhneLoslassen, fenstersystem.h), so
@@ -32,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     unsigned m_unten = 0; // the click keys held down whose press was this button's, one bit each

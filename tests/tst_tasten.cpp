@@ -119,28 +119,46 @@ private slots:
         QTest::addColumn<int>("taste");
         QTest::addColumn<QString>("folge");
         QTest::addColumn<int>("klicks");
-        QTest::newRow("Eingabe, Fokus weg und zurück")
-            << int(Qt::Key_Return) << "halten weg zurueck los" << 1;
-        QTest::newRow("Leertaste, Fokus weg und zurück")
-            << int(Qt::Key_Space) << "halten weg zurueck los" << 1;
-        QTest::newRow("Leertaste, Fokus weg, mit der Maus zurück")
-            << int(Qt::Key_Space) << "halten weg mauszurueck los" << 1;
-        QTest::newRow("Leertaste, Fokus weg, mit einem Klick auf den Knopf zurück")
-            << int(Qt::Key_Space) << "halten weg mausknopfzurueck los" << 2;
-        QTest::newRow("Leertaste, Mausklick auf den Knopf")
-            << int(Qt::Key_Space) << "halten mausknopf los" << 2;
-        QTest::newRow("Leertaste auf dem Kästchen, Mausklick auf den Knopf")
-            << int(Qt::Key_Space) << "kaestchen halten mausknopf los" << 1;
-        QTest::newRow("Leertaste, anderswo losgelassen, dann ein Druck")
-            << int(Qt::Key_Space) << "halten weg los zurueck druck" << 1;
-        QTest::newRow("Eingabe, anderswo losgelassen, dann ein Druck")
-            << int(Qt::Key_Return) << "halten weg los zurueck druck" << 2;
+        QTest::addColumn<int>("umschaltungen"); // of the check box
+        auto zeile = [](const char *name, Qt::Key taste, const char *folge, int klicks,
+                         int umschaltungen = 0) {
+            QTest::newRow(name) << int(taste) << QString::fromLatin1(folge) << klicks
+                                << umschaltungen;
+        };
+        // Return clicks on its press, Space on its release; the focus leaving the button ends
+        // a press, so that its release clicks nothing.
+        zeile("Eingabe, Fokus weg und zurück", Qt::Key_Return, "halten weg zurueck los", 1);
+        zeile("Leertaste, Fokus weg und zurück", Qt::Key_Space, "halten weg zurueck los", 0);
+        zeile("Leertaste, Fokus weg, mit der Maus zurück", Qt::Key_Space,
+            "halten weg mauszurueck los", 0);
+        zeile("Leertaste, Fokus weg, mit einem Klick auf den Knopf zurück", Qt::Key_Space,
+            "halten weg mausknopfzurueck los", 1);
+        zeile("Leertaste, Mausklick auf den Knopf", Qt::Key_Space, "halten mausknopf los", 2);
+        zeile("Leertaste, Mausklick aufs Kästchen, dann auf den Knopf", Qt::Key_Space,
+            "halten mauskaestchen mausknopf los", 1, 1);
+        zeile("Leertaste auf dem Kästchen, Mausklick auf den Knopf", Qt::Key_Space,
+            "kaestchen halten mausknopf los", 1);
+        zeile("Leertaste, anderswo losgelassen, dann ein Druck", Qt::Key_Space,
+            "halten weg los zurueck druck", 1);
+        zeile("Eingabe, anderswo losgelassen, dann ein Druck", Qt::Key_Return,
+            "halten weg los zurueck druck", 2);
+        // A key that went down while the window was unmapped, and the window mapped under the
+        // pointer with no window manager to focus it, then focused.
+        zeile(
+            "Leertaste, gedrückt ohne Fenster", Qt::Key_Space, "unsichtbar drueck sichtbar los", 0);
+        zeile(
+            "Eingabe, gedrückt ohne Fenster", Qt::Key_Return, "unsichtbar drueck sichtbar los", 0);
+        zeile("Leertaste, gedrückt ohne Fenster, dann der Fokus", Qt::Key_Space,
+            "unsichtbar drueck sichtbar zurueck los", 0);
+        zeile("Eingabe, gedrückt ohne Fenster, dann der Fokus", Qt::Key_Return,
+            "unsichtbar drueck sichtbar zurueck los", 0);
     }
     void folgen()
     {
         QFETCH(int, taste);
         QFETCH(QString, folge);
         QFETCH(int, klicks);
+        QFETCH(int, umschaltungen);
         QWidget fenster;
         fenster.setWindowTitle(QStringLiteral("Tasten"));
         fenster.resize(300, 120);
@@ -190,6 +208,20 @@ private slots:
             } else if (schritt == "halten") {
                 x.taste(XCB_KEY_PRESS, code);
                 wiederholt();
+            } else if (schritt == "drueck") {
+                x.taste(XCB_KEY_PRESS, code); // held, where no window of the program sees it
+                x.rundreise();
+            } else if (schritt == "unsichtbar") {
+                fenster.hide();
+                x.rundreise();
+                QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
+            } else if (schritt == "sichtbar") {
+                // No window manager: the keys go to the window under the pointer.
+                x.zeigen(fenster.mapToGlobal(QPoint(250, 100)));
+                anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
+                fenster.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+                wiederholt();
             } else if (schritt == "los") {
                 x.taste(XCB_KEY_RELEASE, code);
                 x.rundreise();
@@ -204,7 +236,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
             } else if (schritt == "zurueck") {
                 zurueck();
-                if (folge.contains("halten") && !folge.contains("weg los"))
+                if (!folge.contains("los zurueck"))
                     wiederholt();
             } else if (schritt == "mauszurueck") {
                 // A click into the window's empty part, and the focus that a window manager
@@ -215,6 +247,10 @@ private slots:
             } else if (schritt == "mausknopfzurueck") {
                 klick(knopf->mapToGlobal(knopf->rect().center()));
                 zurueck();
+                wiederholt();
+            } else if (schritt == "mauskaestchen") {
+                klick(kaestchen->mapToGlobal(kaestchen->rect().center()));
+                QTRY_VERIFY_WITH_TIMEOUT(kaestchen->hasFocus(), 10000);
                 wiederholt();
             } else if (schritt == "mausknopf") {
                 klick(knopf->mapToGlobal(knopf->rect().center()));
@@ -234,7 +270,7 @@ private slots:
               "seen",
             geklickt, umgeschaltet, b.gedrueckt);
         QCOMPARE(geklickt, klicks);
-        QCOMPARE(umgeschaltet, 0);
+        QCOMPARE(umgeschaltet, umschaltungen);
     }
 
     void eineHaltungEinKlick_data()
