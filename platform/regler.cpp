@@ -92,6 +92,13 @@ void Regler::setzeWert(std::int32_t wert)
 {
     m_schieber->setzeWert(wert);
 }
+void Regler::eingeben(std::int32_t wert)
+{
+    if (!m_schieber->isEnabled())
+        return;
+    // QSlider keeps the value within its range; the notification comes from its change.
+    m_schieber->setValue(wert);
+}
 std::int32_t Regler::min() const
 {
     return m_schieber->minimum();

@@ -69,6 +69,10 @@ public:
     void setzeMin(std::int32_t min);
     std::int32_t max() const;
     void setzeMax(std::int32_t max);
+    // A value the user gives other than by the mouse or the keys (a screen reader writing it):
+    // taken as the user's move, to the nearest end of the range if outside it, with the
+    // notification if the thumb moves. A disabled slider takes none.
+    void eingeben(std::int32_t wert);
     // Window pixels, rounded half to even to whole pixels.
     void setzeOben(float oben);
     void setzeHoehe(float hoehe);

@@ -3,6 +3,8 @@
 #include "bildschirm.h"
 #include "formular.h"
 #include "marke.h"
+#include "regler.h"
+#include "runden.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,6 +16,9 @@
 #include <QDBusVariant>
 #include <QGroupBox>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace oszi {
 
@@ -167,19 +172,21 @@ private:
     QRadioButton *option() const { return static_cast<QRadioButton *>(widget()); }
 };
 
-// A marker: the coordinate it shows as the value of a slider that cannot be moved.
-class MarkenZugang final : public QAccessibleWidget, public QAccessibleValueInterface
+// A marker: a label that reads the coordinate it shows after its name ("x-Koordinate 250"). It
+// has no value for a screen reader to set, and so offers no action: Qt's bridge gives every
+// object with a value the actions Increase and Decrease.
+class MarkenZugang final : public QAccessibleWidget
 {
 public:
     explicit MarkenZugang(Marke *m)
-        : QAccessibleWidget(m, QAccessible::Slider)
+        : QAccessibleWidget(m, QAccessible::StaticText)
     {
     }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
-        if (t == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface *>(this);
+        if (t == QAccessible::ActionInterface)
+            return nullptr;
         return QAccessibleWidget::interface_cast(t);
     }
     QAccessible::State state() const override
@@ -190,19 +197,59 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
+        if (t == QAccessible::Name)
+            return markenName(marke());
         if (t == QAccessible::Value)
             return QString::number(marke()->koordinate());
         return QAccessibleWidget::text(t);
     }
 
-    QVariant currentValue() const override { return marke()->koordinate(); }
-    void setCurrentValue(const QVariant &) override { } // the beam moves it, no one else
-    QVariant maximumValue() const override { return marke()->skala().bis; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 1; }
-
 private:
     Marke *marke() const { return static_cast<Marke *>(widget()); }
+};
+
+// A slider of the form: its value and range, and a value written by a screen reader taken as
+// the user's move (Regler::eingeben): rounded half to even, to the nearest end of the range if
+// outside it, nothing for a value that is no number, nothing while the slider is disabled.
+// Asked for while the slider is being built, before its Regler exists: the interface looks for
+// it each time it is asked.
+class ReglerZugang final : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit ReglerZugang(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Slider)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QString::number(currentValue().toInt());
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return regler() ? regler()->daumenWert() : 0; }
+    void setCurrentValue(const QVariant &wert) override
+    {
+        Regler *r = regler();
+        bool zahl = false;
+        const double w = wert.toDouble(&zahl);
+        if (!r || !zahl || std::isnan(w))
+            return;
+        r->eingeben(runden(std::clamp(w, double(r->min()), double(r->max()))));
+    }
+    QVariant maximumValue() const override { return regler() ? regler()->max() : 0; }
+    QVariant minimumValue() const override { return regler() ? regler()->min() : 0; }
+    QVariant minimumStepSize() const override { return regler() ? regler()->pfeilSchritt() : 1; }
+
+private:
+    Regler *regler() const { return Regler::von(widget()); }
 };
 
 QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
@@ -216,6 +263,8 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (klasse == QLatin1String(Marke::staticMetaObject.className()))
         return new MarkenZugang(static_cast<Marke *>(w));
+    if (klasse == QLatin1String("QSlider") && formularVon(w))
+        return new ReglerZugang(w);
     if (klasse == QLatin1String("QGroupBox") && formularVon(w))
         return new Gruppe(static_cast<QGroupBox *>(w));
     // Asked for while the option is being built, before it knows its frame: the interface
@@ -259,6 +308,19 @@ void zugangEinrichten()
         return true;
     }();
     Q_UNUSED(eingerichtet);
+}
+
+QString markenName(const Marke *m)
+{
+    return m->accessibleName() + QLatin1Char(' ') + QString::number(m->koordinate());
+}
+
+void koordinateAnsagen(Marke *m)
+{
+    if (m->koordinate() == m->angesagt())
+        return;
+    m->setzeAngesagt(m->koordinate());
+    nameAnsagen(m);
 }
 
 void nameAnsagen(QWidget *w)

@@ -1,12 +1,16 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace oszi {
 
+class Marke;
+
 // Tells Qt's accessibility what the run time's own widgets are to a screen reader: the form a
-// window, the screen a graphic, a marker a read-only slider whose value is the beam coordinate
-// it shows (Qt has no accessible interface for them), and a frame the group of the options
+// window, the screen a graphic, a marker a label that reads the beam coordinate it shows after
+// its name (Qt has no accessible interface for them), a slider one whose value a screen reader
+// writes as the user's input (Regler::eingeben), and a frame the group of the options
 // that are read in it (Element::gruppe): they are its children in the accessible tree, top to
 // bottom, though on the window they lie in front of it. Once per process; later calls do
 // nothing.
@@ -19,5 +23,12 @@ void zugangEinrichten();
 // a running bridge it does nothing.
 void nameAnsagen(QWidget *w);
 void beschreibungAnsagen(QWidget *w);
+
+// A marker's accessible name: its own, then the coordinate it shows ("x-Koordinate 250").
+QString markenName(const Marke *m);
+// Tells a screen reader a marker's name if its coordinate has changed since it was last told,
+// so that a reader that keeps the names it has heard reads the new one. Called where the
+// panel is at rest, never in a sweep step.
+void koordinateAnsagen(Marke *m);
 
 } // namespace oszi

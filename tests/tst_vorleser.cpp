@@ -164,6 +164,27 @@ private:
     {
         return eigenschaft(pfad(name), "org.a11y.atspi.Value", "CurrentValue").toDouble();
     }
+    // Writes a slider's value as a screen reader does.
+    void schreiben(const QString &name, double w)
+    {
+        rufen(pfad(name), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+            { QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
+                QVariant::fromValue(QDBusVariant(w)) });
+    }
+    // The coordinate a marker reads after its name ("x-Koordinate 250"), or -1.
+    int koordinate(const QString &marke)
+    {
+        const QString n = name(pfad(marke));
+        bool zahl = false;
+        const int k = n.section(QLatin1Char(' '), 1).toInt(&zahl);
+        return n.section(QLatin1Char(' '), 0, 0) == marke && zahl ? k : -1;
+    }
+    QStringList schnittstellen(const QString &name)
+    {
+        const QDBusMessage r = rufen(pfad(name), QStringLiteral("org.a11y.atspi.Accessible"),
+            QStringLiteral("GetInterfaces"));
+        return r.arguments().isEmpty() ? QStringList() : r.arguments()[0].toStringList();
+    }
     // Where an object stands in its window.
     QRect ort(const QString &name)
     {
@@ -180,15 +201,22 @@ private:
     }
     QString pfad(const QString &name) const { return m_objekte.value(name).pfad.path(); }
 
-    // The tree below the application, by name, the window as "Fenster"; the labels, which
-    // share their names with the controls they name, are left out.
+    // The tree below the application, by name, the window as "Fenster". A label is kept by
+    // its name's first word (a marker reads "x-Koordinate 250"), and only where no control
+    // has that name: the labels that name controls share their names.
     void erfassen(const QString &pfad, int tiefe = 0)
     {
         for (const Objekt &k : kinder(pfad)) {
-            if (rolle(k.pfad.path()) == RolleLabel)
-                continue;
             const QString n = name(k.pfad.path());
-            m_objekte.insert(tiefe == 0 ? QStringLiteral("Fenster") : n, k);
+            if (tiefe == 0) {
+                m_objekte.insert(QStringLiteral("Fenster"), k);
+            } else if (rolle(k.pfad.path()) != RolleLabel) {
+                m_objekte.insert(n, k);
+            } else {
+                const QString wort = n.section(QLatin1Char(' '), 0, 0);
+                if (!m_objekte.contains(wort))
+                    m_objekte.insert(wort, k);
+            }
             erfassen(k.pfad.path(), tiefe + 1);
         }
     }
@@ -354,9 +382,29 @@ private slots:
         QVERIFY(beschreibung("Auslenkung").contains("250 Mittellinie"));
         QCOMPARE(beschreibung("Bildschirm"),
             QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
-        QCOMPARE(rolle(pfad("x-Koordinate")), uint(RolleSlider));
-        QCOMPARE(wert("x-Koordinate"), 0.0);
-        QCOMPARE(wert("y-Koordinate"), 250.0);
+        // The markers read their coordinates after their names, and offer nothing to set or
+        // to do.
+        QCOMPARE(rolle(pfad("x-Koordinate")), uint(RolleLabel));
+        QCOMPARE(name(pfad("x-Koordinate")), QStringLiteral("x-Koordinate 0"));
+        QCOMPARE(name(pfad("y-Koordinate")), QStringLiteral("y-Koordinate 250"));
+        for (const char *marke : { "x-Koordinate", "y-Koordinate" }) {
+            const QStringList s = schnittstellen(marke);
+            QVERIFY2(!s.contains("org.a11y.atspi.Action") && !s.contains("org.a11y.atspi.Value"),
+                qPrintable(s.join(' ')));
+        }
+
+        // A value written to a slider goes to the nearest end of its range, as a user's move.
+        QVERIFY(schnittstellen("Zeitablenkung").contains("org.a11y.atspi.Value"));
+        for (const double w : { 1e12, 2147483648.0 }) {
+            schreiben("Zeitablenkung", w);
+            QCOMPARE(wert("Zeitablenkung"), 1000.0);
+            schreiben("Zeitablenkung", -w);
+            QCOMPARE(wert("Zeitablenkung"), 0.0);
+        }
+        schreiben("Zeitablenkung", 10);
+        QCOMPARE(wert("Zeitablenkung"), 10.0);
+        QTRY_COMPARE_WITH_TIMEOUT(beschreibung("Bildschirm"),
+            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"), 20000);
     }
 
     // Start and stop by Space: the button's new caption reaches the bus as text, and nothing
@@ -383,11 +431,11 @@ private slots:
         // looks (every 50 ms): about two seconds of sweep, in which nothing is sent.
         QElapsedTimer uhr;
         uhr.start();
-        double zuletzt = wert("x-Koordinate");
+        int zuletzt = koordinate("x-Koordinate");
         int bewegt = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const double x = wert("x-Koordinate");
+                const int x = koordinate("x-Koordinate");
                 bewegt += x != zuletzt;
                 zuletzt = x;
                 return bewegt >= 40;
@@ -416,12 +464,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(texte("Knopf", "accessible-name", zweiter),
             (QStringList { "Stopp!", "Start!" }), 20000);
 
-        // Stopped, the markers read where they stand: x and y of the beam.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            wert("x-Koordinate"), double(ort("x-Koordinate").x() - 12), 20000);
-        QVERIFY(wert("x-Koordinate") > 0);
-        QCOMPARE(wert("y-Koordinate"), double(ort("y-Koordinate").y() - 12));
-        QCOMPARE(wert("y-Koordinate"), 250.0);
+        // Stopped, the markers read where they stand: x and y of the beam, and a reader that
+        // keeps the names it has heard is told the new ones.
+        QTRY_COMPARE_WITH_TIMEOUT(koordinate("x-Koordinate"), ort("x-Koordinate").x() - 12, 20000);
+        QVERIFY(koordinate("x-Koordinate") > 0);
+        QCOMPARE(koordinate("y-Koordinate"), ort("y-Koordinate").y() - 12);
+        QCOMPARE(koordinate("y-Koordinate"), 250);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            texte("x-Koordinate", "accessible-name", zweiter).contains(name(pfad("x-Koordinate"))),
+            20000);
     }
 
     // To the options and a wave: the amplitude slider's new name and the screen's new

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace oszi;
@@ -112,8 +113,8 @@ private slots:
             { "Label1", QAccessible::StaticText, "Aus" },
             { "Label5", QAccessible::StaticText, "Zeitablenkung" },
             { "lblAuslenkung", QAccessible::StaticText, "Auslenkung" },
-            { "Shape1", QAccessible::Slider, "y-Koordinate" },
-            { "Shape2", QAccessible::Slider, "x-Koordinate" },
+            { "Shape1", QAccessible::StaticText, "y-Koordinate 250" },
+            { "Shape2", QAccessible::StaticText, "x-Koordinate 0" },
         };
         for (const auto &s : soll) {
             QVERIFY2(k.contains(s.name), s.name);
@@ -149,10 +150,15 @@ private slots:
         for (const char *ende : { "1 oben, Max", "100 unten, Min" })
             QVERIFY(k["sldFrequenz"].beschreibung.contains(QLatin1String(ende)));
         QVERIFY(k["sldAmplitude"].beschreibung.contains(QLatin1String("250 Mittellinie")));
-        // The markers read the beam's coordinates, and cannot be moved.
-        QCOMPARE(wert("Shape2"), (QList<int> { 0, 0, 500 }));
-        QCOMPARE(wert("Shape1"), (QList<int> { 250, 0, 500 }));
-        QVERIFY(k["Shape1"].zustand.readOnly && !k["Shape1"].zustand.focusable);
+        // The markers read the beam's coordinates, and offer nothing to set or do: Qt's bridge
+        // gives an object with a value the actions Increase and Decrease.
+        for (const char *marke : { "Shape1", "Shape2" }) {
+            QAccessibleInterface *i
+                = QAccessible::queryAccessibleInterface(f->element<QWidget>(marke));
+            QVERIFY(!i->valueInterface());
+            QVERIFY(!i->actionInterface());
+            QVERIFY(k[marke].zustand.readOnly && !k[marke].zustand.focusable);
+        }
         // The screen says what it shows.
         QCOMPARE(k["Picture1"].beschreibung,
             QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
@@ -173,9 +179,8 @@ private slots:
         QCOMPARE(k["cmdStartStop"].name, QStringLiteral("Start!"));
         QVERIFY(k["Picture1"].beschreibung.endsWith(QLatin1String("Strahl steht")));
         // After the stop the x marker reads where the beam stands: 300 steps of 0.01 pixels.
-        QCOMPARE(k["Shape2"].wert.toInt(), runden(float(f->strahl().StrahlX) + MarkenVersatz) - 12);
-        QCOMPARE(k["Shape2"].wert.toInt(), 3);
-        QCOMPARE(k["Shape1"].wert.toInt(), 250);
+        QCOMPARE(k["Shape2"].name, QStringLiteral("x-Koordinate 3"));
+        QCOMPARE(k["Shape1"].name, QStringLiteral("y-Koordinate 250"));
 
         // A wave: the amplitude slider is named after the label shown, re-ranged, and the
         // frequency slider stays enabled; back in manual mode it is disabled.
@@ -216,6 +221,68 @@ private slots:
         k = baum(f);
         QCOMPARE(k["sldAmplitude"].name, QStringLiteral("Auslenkung"));
         QVERIFY(k["sldFrequenz"].zustand.disabled);
+    }
+
+    // A value a screen reader writes is the user's input: the handler runs, a value outside
+    // the range goes to its nearest end, halves round to even, what is no number changes
+    // nothing, and a disabled slider takes nothing.
+    void schreibenWieEingabe_data()
+    {
+        QTest::addColumn<QString>("regler");
+        QTest::addColumn<QVariant>("geschrieben");
+        // The options selected first: manual after a wave greys the frequency slider.
+        QTest::addColumn<QStringList>("optionen");
+        QTest::addColumn<int>("wert");
+        auto zeile = [](const char *name, const char *regler, QVariant w, int wert,
+                         QStringList optionen = {}) {
+            QTest::newRow(name) << QString::fromLatin1(regler) << w << optionen << wert;
+        };
+        const double unendlich = std::numeric_limits<double>::infinity();
+        zeile("in Reichweite", "sldZeitablenkung", 500.0, 500);
+        zeile("ganze Zahl", "sldZeitablenkung", QVariant(qlonglong(700)), 700);
+        zeile("1e12", "sldZeitablenkung", 1e12, 1000);
+        zeile("+unendlich", "sldZeitablenkung", unendlich, 1000);
+        zeile("-unendlich", "sldZeitablenkung", -unendlich, 0);
+        zeile("2 hoch 31", "sldZeitablenkung", 2147483648.0, 1000);
+        zeile("-2 hoch 31 - 1", "sldZeitablenkung", -2147483649.0, 0);
+        zeile("NaN", "sldZeitablenkung", std::numeric_limits<double>::quiet_NaN(), 10);
+        zeile("keine Zahl", "sldZeitablenkung", QStringLiteral("viel"), 10);
+        zeile("2,5 gerade", "sldZeitablenkung", 2.5, 2);
+        zeile("3,5 gerade", "sldZeitablenkung", 3.5, 4);
+        zeile("Auslenkung", "sldAmplitude", 100.0, 100);
+        zeile("Frequenz gesperrt", "sldFrequenz", 7.0, 100, { "optSinus", "optManuell" });
+        zeile("Frequenz freigegeben", "sldFrequenz", 7.0, 7, { "optSinus" });
+    }
+    void schreibenWieEingabe()
+    {
+        QFETCH(QString, regler);
+        QFETCH(QVariant, geschrieben);
+        QFETCH(QStringList, optionen);
+        QFETCH(int, wert);
+        for (const QString &name : optionen) {
+            auto *o = f->element<QRadioButton>(name.toLatin1().constData());
+            QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(8, o->height() / 2));
+        }
+        const bool welle = !f->element<QRadioButton>("optManuell")->isChecked();
+        auto *r = f->element<Regler>(regler.toLatin1().constData());
+        QAccessibleValueInterface *v
+            = QAccessible::queryAccessibleInterface(r->steuerelement())->valueInterface();
+        QVERIFY(v);
+        int gemeldet = 0;
+        connect(r, &Regler::geaendert, this, [&] { ++gemeldet; });
+        const int vorher = r->wert();
+        v->setCurrentValue(geschrieben);
+        QCOMPARE(r->wert(), wert);
+        QCOMPARE(v->currentValue().toInt(), wert);
+        QCOMPARE(gemeldet, wert != vorher ? 1 : 0);
+        // The handlers ran as for a user's move.
+        if (regler == "sldAmplitude")
+            QCOMPARE(f->strahl().StrahlY, float(wert));
+        if (regler == "sldFrequenz")
+            QCOMPARE(f->strahl().Periode, welle ? wert * 0.1 : 10.0);
+        if (regler == "sldZeitablenkung")
+            QVERIFY(f->schirmBeschreibung().contains(
+                wert ? QStringLiteral("Zeitablenkung %1,").arg(wert) : "Zeitablenkung Aus,"));
     }
 
     void nurMitDerTastatur()
