@@ -495,6 +495,7 @@ private slots:
         QFETCH(bool, alsWiederholung);
         TestFormular f;
         f.starten();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
         auto *knopf = f.element<QPushButton>("Knopf");
         knopf->setFocus();
         const auto k = Qt::Key(taste);
@@ -510,9 +511,9 @@ private slots:
         QCOMPARE(f.klicks, 1);
     }
 
-    // A key held while the focus goes elsewhere: its release reaches another control, so the
-    // button forgets it when it loses the focus; the next press, once the focus is back, is a
-    // new press. A Space hold that loses the focus clicks nothing (Qt lets the button up).
+    // A key held while the focus goes elsewhere: the focus leaving ends the press, and its
+    // release reaches another control; the next press, once the focus is back, is a new press.
+    // A Space hold that loses the focus clicks nothing.
     void fokusWechselBeendetDasHalten_data()
     {
         QTest::addColumn<int>("taste");
