@@ -182,7 +182,7 @@ Befund befund(const Oeffnung::Versuch &v)
 {
     const std::string name = v.plattform.toStdString();
     if (!v.gefunden)
-        return { "kein Plattform-Modul „" + name + "“", "no platform plugin \"" + name + "\"" };
+        return { "kein Plattformmodul „" + name + "“", "no platform plugin \"" + name + "\"" };
     if (v.plattform == "xcb")
         return x11Befund();
     if (v.plattform.startsWith("wayland"))
@@ -248,8 +248,8 @@ void zeileAusgeben(const std::string &deutsch, const std::string &englisch)
         trenner = "; ";
     }
     if (o.versuche.isEmpty()) {
-        deutsch += ": Qt fand keine Plattform";
-        englisch += ": Qt found no platform";
+        deutsch += ": Qt fand kein Fenstersystem";
+        englisch += ": Qt found no window system";
     }
     zeileAusgeben(deutsch, englisch);
     std::_Exit(1);

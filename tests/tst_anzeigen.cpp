@@ -294,7 +294,7 @@ private slots:
         zeile("-display ohne Server", { "DISPLAY={X}" }, "", { "-display", "{ALT}" },
             { "kein X-Server unter -display :", "no X server at -display :" });
         zeile("unbekannte Plattform", { "DISPLAY={X}", "QT_QPA_PLATFORM=bogus" }, "", {},
-            { "kein Plattform-Modul „bogus“", "no platform plugin \"bogus\"" });
+            { "kein Plattformmodul „bogus“", "no platform plugin \"bogus\"" });
         zeile("Plattform groß geschrieben", { "DISPLAY={X}", "QT_QPA_PLATFORM=Wayland" }, "", {},
             { "keine Anzeige geöffnet", "no display opened" });
         zeile("linuxfb ohne Gerät", { "QT_QPA_PLATFORM=linuxfb:fb=/dev/oszi-nirgends" }, "", {},

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QTimeZone>
 
 #include <memory>
 #include <unistd.h>
@@ -103,7 +104,7 @@ private slots:
         const Ergebnis liste = ausfuehren("dpkg-deb", { "--contents", deb }, 60000, utc);
         QVERIFY2(liste.rc == 0, qPrintable(liste.aus));
         const QString neueste
-            = QDateTime::fromSecsSinceEpoch(zeit.aus.trimmed().toLongLong(), Qt::UTC)
+            = QDateTime::fromSecsSinceEpoch(zeit.aus.trimmed().toLongLong(), QTimeZone::utc())
                   .toString("yyyy-MM-dd HH:mm");
         // "-rwxr-xr-x root/root 126024 2026-12-22 07:20 ./usr/bin/oszilloskop"
         for (const QString &zeile : liste.aus.split('\n', Qt::SkipEmptyParts))
@@ -119,7 +120,10 @@ private slots:
             15 * 60 * 1000);
         QVERIFY2(l.rc == 0, qPrintable(l.aus));
         const QRegularExpression befund("^[EWIPX]: .*$", QRegularExpression::MultilineOption);
-        QVERIFY2(!l.aus.contains(befund), qPrintable(l.aus));
+        QStringList befunde;
+        for (auto it = befund.globalMatch(l.aus); it.hasNext();)
+            befunde << it.next().captured();
+        QVERIFY2(befunde.isEmpty(), qPrintable(befunde.join('\n')));
         for (const QString &paket :
             { QStringLiteral("oszilloskop"), QStringLiteral("oszilloskop-dbgsym") })
             QVERIFY2(l.aus.contains("Running check: binaries/hardening on binary:" + paket + "_"
