@@ -210,10 +210,8 @@ private:
         };
         if (m_greifer)
             maus(QEvent::MouseButtonRelease, punkt(0), Qt::NoButton);
-        int stelle = zahl(0, 1)
-            ? r->daumenMitte()
-            : zahl(
-                -20, (senkrecht ? r->steuerelement()->height() : r->steuerelement()->width()) + 20);
+        const int laenge = senkrecht ? r->steuerelement()->height() : r->steuerelement()->width();
+        int stelle = zahl(0, 1) ? r->daumenMitte() : zahl(-20, laenge + 20);
         maus(QEvent::MouseButtonPress, punkt(stelle), Qt::LeftButton);
         for (int i = zahl(1, 8); i > 0; --i) {
             stelle += zahl(-60, 60);

@@ -416,10 +416,8 @@ private slots:
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
             const QString anzeige = QString::fromLatin1(eigener.anzeige());
             const Ergebnis e = oszilloskop({ "DISPLAY=" + anzeige }, {}, false, anzeige);
-            QVERIFY2(e.plattform == "xcb",
-                qPrintable(QStringLiteral("start %1: %2: %3")
-                               .arg(start)
-                               .arg(e.zusammenfassung(), e.fehler)));
+            const QString meldung = QStringLiteral("start %1: ").arg(start);
+            QVERIFY2(e.plattform == "xcb", qPrintable(meldung + e.zusammenfassung() + e.fehler));
         }
     }
 };

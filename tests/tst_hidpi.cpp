@@ -53,10 +53,10 @@ private slots:
                 QCOMPARE(breiten.last(), dicke);
                 QVERIFY2(m.contains(QString(dicke, '#')), qPrintable(m));
                 // On the screen's centre row (column) 250: window row 267 (column 269).
-                const int erste
-                    = int(((waagrecht ? 267 : 269) + 0.5) * dpr) - 4 + int(m.indexOf('#'));
-                QVERIFY(erste >= std::floor(((waagrecht ? 267 : 269)) * dpr));
-                QVERIFY(erste + dicke <= std::ceil(((waagrecht ? 268 : 270)) * dpr));
+                const int zeile = waagrecht ? 267 : 269;
+                const int erste = int((zeile + 0.5) * dpr) - 4 + int(m.indexOf('#'));
+                QVERIFY(erste >= std::floor(zeile * dpr));
+                QVERIFY(erste + dicke <= std::ceil((zeile + 1) * dpr));
             }
         qInfo("pixel ratio %.2f: the crosshair is %d device pixels wide", dpr, breiten.first());
     }
@@ -90,12 +90,12 @@ private slots:
             for (int x = d.left(); x <= d.right(); ++x)
                 if (qAlpha(bild.pixel(x, y)) != 255)
                     unbemalt |= QRect(x, y, 1, 1);
-        QVERIFY2(unbemalt.isEmpty(),
-            qPrintable(QStringLiteral("unpainted device pixels within (%1, %2, %3 x %4)")
-                           .arg(unbemalt.x())
-                           .arg(unbemalt.y())
-                           .arg(unbemalt.width())
-                           .arg(unbemalt.height())));
+        const QString meldung = QStringLiteral("unpainted device pixels within (%1, %2, %3 x %4)")
+                                    .arg(unbemalt.x())
+                                    .arg(unbemalt.y())
+                                    .arg(unbemalt.width())
+                                    .arg(unbemalt.height());
+        QVERIFY2(unbemalt.isEmpty(), qPrintable(meldung));
         // Across a row and down a column of the screen: the frame before the first black
         // pixel, from the first to the last (the crosshair in between), the frame after the
         // last, each as wide as its rounded edges say.

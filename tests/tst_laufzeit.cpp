@@ -412,15 +412,15 @@ private slots:
         // event that only the inner pump can deliver.
         connect(knopf, &QPushButton::clicked, &f, [&] {
             ablauf << "aussen an";
-            QMetaObject::invokeMethod(
-                &f, [&] { ablauf << "innen"; }, Qt::QueuedConnection);
+            const auto innen = [&] { ablauf << "innen"; };
+            QMetaObject::invokeMethod(&f, innen, Qt::QueuedConnection);
             f.pumpen();
             ablauf << "aussen ab";
         });
-        QMetaObject::invokeMethod(
-            &f, [&] { knopf->click(); }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(
-            &f, [&] { ablauf << "danach"; }, Qt::QueuedConnection);
+        const auto klicken = [&] { knopf->click(); };
+        const auto danach = [&] { ablauf << "danach"; };
+        QMetaObject::invokeMethod(&f, klicken, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&f, danach, Qt::QueuedConnection);
         f.pumpen();
         QCOMPARE(ablauf, (QStringList { "aussen an", "danach", "innen", "aussen ab" }));
     }

@@ -143,27 +143,15 @@ Q_DECLARE_METATYPE(Qt::Orientation)
 
 // Nothing outside the slider writes its value, range or steps: it offers no Qt writer, and its
 // control is a plain QWidget to the program, not a QAbstractSlider.
+// (Kept out of clang-format: its versions lay out a requires expression each its own way.)
+// clang-format off
 template <class R>
-concept QtSchreibtWert = requires(R r)
-{
-    r.setValue(1);
-}
-|| requires(R r)
-{
-    r.setMaximum(1);
-}
-|| requires(R r)
-{
-    r.setRange(0, 1);
-}
-|| requires(R r)
-{
-    r.setSingleStep(1);
-}
-|| requires(R r)
-{
-    r.triggerAction(QAbstractSlider::SliderMove);
-};
+concept QtSchreibtWert = requires(R r) { r.setValue(1); }
+    || requires(R r) { r.setMaximum(1); }
+    || requires(R r) { r.setRange(0, 1); }
+    || requires(R r) { r.setSingleStep(1); }
+    || requires(R r) { r.triggerAction(QAbstractSlider::SliderMove); };
+// clang-format on
 static_assert(!QtSchreibtWert<Regler &>);
 static_assert(!std::is_convertible_v<Regler *, QAbstractSlider *>);
 static_assert(std::is_same_v<decltype(std::declval<Regler>().steuerelement()), QWidget *>);

@@ -260,8 +260,8 @@ private slots:
                     QMetaObject::invokeMethod(&p.f, &QWidget::close, Qt::QueuedConnection);
             },
             10000); // should the close not end the sweeps
-        QMetaObject::invokeMethod(
-            &p.f, [&] { klickPosten(p.knopf()); }, Qt::QueuedConnection);
+        const auto starten = [&] { klickPosten(p.knopf()); };
+        QMetaObject::invokeMethod(&p.f, starten, Qt::QueuedConnection);
         QCOMPARE(QApplication::exec(), 0);
         QCOMPARE(tiefste, 2);
         QCOMPARE(p.f.tiefe(), 0);

@@ -189,10 +189,9 @@ private slots:
             QVERIFY(programm.waitForStarted(5000));
             static_cast<void>(QTest::qWaitFor(
                 [&] {
-                    fenster = QString::fromLatin1(werkzeug(
-                        "xdotool", { "search", "--onlyvisible", "--name", "^Oszilloskop$" })
-                                                      .split('\n')
-                                                      .value(0));
+                    const QByteArray gefunden = werkzeug(
+                        "xdotool", { "search", "--onlyvisible", "--name", "^Oszilloskop$" });
+                    fenster = QString::fromLatin1(gefunden.split('\n').value(0));
                     return !fenster.isEmpty() || programm.state() == QProcess::NotRunning;
                 },
                 60000));
