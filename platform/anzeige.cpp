@@ -272,7 +272,8 @@ void ausgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &te
 void filter(QLoggingCategory *kategorie)
 {
     Oeffnung &o = *s_oeffnung;
-    o.vorherigerFilter(kategorie);
+    if (o.vorherigerFilter)
+        o.vorherigerFilter(kategorie);
     if (qstrcmp(kategorie->categoryName(), "qt.qpa.plugin") == 0) {
         o.pluginInfoSichtbar = kategorie->isInfoEnabled();
         o.pluginWarnungSichtbar = kategorie->isWarningEnabled();
@@ -314,7 +315,10 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
         dup2(o.puffer, STDERR_FILENO);
     }
 #endif
-    o.vorherigerFilter = QLoggingCategory::installFilter(filter);
+    // Newer Qt (6.11) runs the new filter over every category before it returns the one it
+    // replaces: the one in place is taken first, leaving Qt's default there meanwhile.
+    o.vorherigerFilter = QLoggingCategory::installFilter(nullptr);
+    QLoggingCategory::installFilter(filter);
     o.vorherigeAusgabe = qInstallMessageHandler(ausgabe);
 
     auto app = std::make_unique<QApplication>(argc, argv);
