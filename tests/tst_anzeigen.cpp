@@ -99,6 +99,11 @@ private:
                 "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "QT_FATAL_WARNINGS", "XAUTHORITY" })
             u.remove(QString::fromLatin1(v));
         u.insert("XDG_RUNTIME_DIR", leer.path());
+        // In the sanitizer build: no leak check at the children's exit, where Qt's platform
+        // plugins, unloaded, leave allocations whose stacks name no library (see tst_wayland);
+        // this test is about where they open.
+        if (u.contains("ASAN_OPTIONS"))
+            u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
         for (const QString &s : setzen) {
             const qsizetype gleich = s.indexOf(QLatin1Char('='));
             u.insert(s.left(gleich), ersetzt(s.mid(gleich + 1), xAnzeige));
