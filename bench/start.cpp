@@ -6,9 +6,9 @@
 // library's log), and the peak resident memory at that moment (VmHWM). Alternating, so that the
 // machine's drift cancels.
 #include "messen.h"
+#include "waylandlog.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <csignal>
 
@@ -86,22 +86,21 @@ Start waylandMessen(const QString &programm)
     QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
     u.insert("WAYLAND_DEBUG", "client");
     p.setProcessEnvironment(u);
-    const QRegularExpression angehaengt("wl_surface@(\\d+)\\.attach\\(");
     const std::int64_t anfang = jetztNs();
     p.start(programm, {});
     const std::int64_t bis = anfang + 20'000'000'000;
     QString log;
-    QString flaeche; // the surface with a buffer attached
+    unsigned flaeche = 0; // the surface with a buffer attached
     while (s.ms < 0 && jetztNs() < bis && p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(5);
         log += QString::fromLocal8Bit(p.readAllStandardError());
         qsizetype zeilenEnde;
         while ((zeilenEnde = log.indexOf('\n')) >= 0) {
-            const QString z = log.left(zeilenEnde);
+            const WaylandZeile z = waylandZeile(log.left(zeilenEnde));
             log.remove(0, zeilenEnde + 1);
-            if (const auto m = angehaengt.match(z); m.hasMatch())
-                flaeche = m.captured(1);
-            else if (!flaeche.isEmpty() && z.contains("wl_surface@" + flaeche + ".commit()")) {
+            if (z.anfrage && z.ist("wl_surface", "attach"))
+                flaeche = z.id;
+            else if (flaeche && z.anfrage && z.ist("wl_surface", "commit") && z.id == flaeche) {
                 s.ms = double(jetztNs() - anfang) / 1e6;
                 s.kb = double(spitzenSpeicherKb(long(p.processId())));
                 break;

@@ -9,12 +9,12 @@
 #include "laufzeit.h"
 #include "messen.h"
 #include "regler.h"
+#include "waylandlog.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -185,27 +185,21 @@ void wayland(Lauf &l)
         ++l.fehler;
         return;
     }
-    // "[1234567.890]  -> wl_surface@20.commit()", "[...] wl_callback@35.done(123)",
-    // "[...]  -> wl_surface@20.damage_buffer(0, 0, 700, 15)"; only what came during the sweep.
+    // The commits, the damage and the frame callbacks (waylandlog.h); only what came during
+    // the sweep.
     const QString log = QString::fromLocal8Bit(kind.p.readAllStandardError());
     const qsizetype von = log.indexOf("# sweep"), bis = log.indexOf("# ende");
-    const QStringList zeilen = log.mid(von, bis - von).split('\n');
-    const QRegularExpression zeit("^\\[\\s*(\\d+\\.\\d+)\\]");
-    const QRegularExpression schaden("wl_surface@\\d+\\.damage(?:_buffer)?\\((-?\\d+), (-?\\d+), "
-                                     "(\\d+), (\\d+)\\)");
     std::vector<std::int64_t> zeiten;
     std::vector<double> commits, pixel;
     double offeneCommits = 0, offenePixel = 0;
-    for (const QString &z : zeilen) {
-        if (z.contains(".commit()")) {
+    for (const WaylandZeile &z : waylandLog(log.mid(von, bis - von))) {
+        if (z.ist("wl_surface", "commit")) {
             ++offeneCommits;
-        } else if (const auto m = schaden.match(z); m.hasMatch()) {
-            offenePixel += m.captured(3).toDouble() * m.captured(4).toDouble();
-        } else if (z.contains("wl_callback@") && z.contains(".done(")) {
-            const auto t = zeit.match(z);
-            if (!t.hasMatch())
-                continue;
-            zeiten.push_back(std::int64_t(t.captured(1).toDouble() * 1e6));
+        } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
+            const QList<int> a = z.zahlen();
+            offenePixel += double(a.value(2)) * a.value(3);
+        } else if (z.ist("wl_callback", "done")) {
+            zeiten.push_back(std::int64_t(z.ms * 1e6));
             commits.push_back(offeneCommits);
             pixel.push_back(offenePixel);
             offeneCommits = offenePixel = 0;

@@ -14,6 +14,7 @@
 #include "pult.h"
 #include "regler.h"
 #include "strahllauf.h"
+#include "waylandlog.h"
 #include "weston.h"
 
 #include <QApplication>
@@ -76,29 +77,35 @@ private slots:
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
         QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += programm.readAllStandardError(),
-                                     log.contains("wl_surface@") && log.contains(".attach(")),
-            10000);
+        auto angehaengt = [&] {
+            const QList<WaylandZeile> zeilen = waylandLog(QString::fromUtf8(log));
+            return std::any_of(zeilen.cbegin(), zeilen.cend(),
+                [](const WaylandZeile &z) { return z.anfrage && z.ist("wl_surface", "attach"); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((log += programm.readAllStandardError(), angehaengt()), 10000);
         programm.kill();
         programm.waitForFinished();
         log += programm.readAllStandardError();
         const QString text = QString::fromUtf8(log);
-        auto gesendet = [&](const QString &anfrage) {
-            return text.contains(QRegularExpression(
-                "-> xdg_toplevel@\\d+\\." + QRegularExpression::escape(anfrage)));
+        const QList<WaylandZeile> zeilen = waylandLog(text);
+        auto gesendet = [&](const char *an, const QString &anfrage) {
+            return std::any_of(zeilen.cbegin(), zeilen.cend(), [&](const WaylandZeile &z) {
+                return z.anfrage && z.schnittstelle == QLatin1String(an)
+                    && z.nachricht + '(' + z.argumente + ')' == anfrage;
+            });
         };
-        QVERIFY2(gesendet(QStringLiteral("set_app_id(\"" OSZI_APP_ID "\")")), qPrintable(text));
-        QVERIFY(gesendet(QStringLiteral("set_title(\"Oszilloskop\")")));
+        QVERIFY2(gesendet("xdg_toplevel", QStringLiteral("set_app_id(\"" OSZI_APP_ID "\")")),
+            qPrintable(text));
+        QVERIFY(gesendet("xdg_toplevel", QStringLiteral("set_title(\"Oszilloskop\")")));
         // No size limits: the compositor's size for a maximised or full-screen window must be
         // taken (the window keeps the panel's size otherwise, maximiertUndVollbild).
-        QVERIFY(gesendet(QStringLiteral("set_min_size(0, 0)")));
-        QVERIFY(gesendet(QStringLiteral("set_max_size(0, 0)")));
-        QVERIFY(!gesendet(QStringLiteral("set_max_size(700, 639)")));
+        QVERIFY(gesendet("xdg_toplevel", QStringLiteral("set_min_size(0, 0)")));
+        QVERIFY(gesendet("xdg_toplevel", QStringLiteral("set_max_size(0, 0)")));
+        QVERIFY(!gesendet("xdg_toplevel", QStringLiteral("set_max_size(700, 639)")));
         const bool angeboten = text.contains("\"zxdg_decoration_manager_v1\"");
         qInfo("server-side decorations offered by the compositor: %s", angeboten ? "yes" : "no");
         if (angeboten)
-            QVERIFY(text.contains(
-                QRegularExpression("zxdg_toplevel_decoration_v1@\\d+\\.set_mode\\(2\\)")));
+            QVERIFY(gesendet("zxdg_toplevel_decoration_v1", QStringLiteral("set_mode(2)")));
         // Besides the protocol log the program wrote nothing.
         for (const QString &zeile : text.split('\n', Qt::SkipEmptyParts))
             QVERIFY2(zeile.startsWith('['), qPrintable(zeile));
@@ -178,8 +185,6 @@ private slots:
         const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
         const qsizetype von = log.indexOf("# lauf"), bis = log.indexOf("# halt");
         QVERIFY(von >= 0 && bis > von);
-        const QRegularExpression schaden(
-            "wl_surface@\\d+\\.damage(?:_buffer)?\\((-?\\d+), (-?\\d+), (\\d+), (\\d+)\\)");
         const QRegularExpression randZeile("# rand (\\d+) (\\d+)");
         const auto rand = randZeile.match(log);
         QVERIFY(rand.hasMatch());
@@ -192,15 +197,15 @@ private slots:
         // which needs no callback) are not counted.
         int rueckrufe = 0, commits = 0, meiste = 0;
         QStringList fremd;
-        for (const QString &z : log.mid(von, bis - von).split('\n')) {
-            if (z.contains(".commit()")) {
+        for (const WaylandZeile &z : waylandLog(log.mid(von, bis - von))) {
+            if (z.ist("wl_surface", "commit")) {
                 ++commits;
-            } else if (const auto m = schaden.match(z); m.hasMatch()) {
-                const QRect r(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                    m.captured(4).toInt());
+            } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
+                const QList<int> a = z.zahlen();
+                const QRect r(a.value(0), a.value(1), a.value(2), a.value(3));
                 if (!erlaubt.contains(r) || (QRegion(r) - erlaubt) != QRegion())
-                    fremd << z.trimmed();
-            } else if (z.contains("wl_callback@") && z.contains(".done(")) {
+                    fremd << z.nachricht + '(' + z.argumente + ')';
+            } else if (z.ist("wl_callback", "done")) {
                 if (++rueckrufe > 1)
                     meiste = std::max(meiste, commits);
                 commits = 0;
