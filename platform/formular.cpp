@@ -4,6 +4,7 @@
 #include "fenstersystem.h"
 #include "marke.h"
 #include "messpunkt.h"
+#include "qtverhalten.h"
 #include "regler.h"
 #include "schaltflaeche.h"
 #include "zugang.h"
@@ -200,8 +201,7 @@ void Formular::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // Only a maximised or full-screen window is larger than the panel; leaving the state, or a
     // drag on the window's edge, brings it back.
-    if (m_festeGroesse.isValid() && size() != m_festeGroesse
-        && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (m_festeGroesse.isValid() && size() != m_festeGroesse && !maximiertOderVollbild(*this))
         resize(m_festeGroesse);
 }
 

@@ -3,6 +3,7 @@
 #include "bildschirm.h"
 #include "formular.h"
 #include "marke.h"
+#include "qtverhalten.h"
 #include "regler.h"
 #include "runden.h"
 
@@ -277,7 +278,7 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
 // The AT-SPI event "object:property-change:<eigenschaft>" with the new text as its content.
 void aenderungAnsagen(QWidget *w, const char *eigenschaft, QAccessible::Text was)
 {
-    if (!w || !QAccessible::isActive())
+    if (!w || !QAccessible::isActive() || atspiSagtDenText())
         return;
     // The connection that Qt's bridge opens to the accessibility bus, found by its name.
     QDBusConnection bus(QStringLiteral("a11y"));
@@ -320,7 +321,13 @@ void koordinateAnsagen(Marke *m)
     if (m->koordinate() == m->angesagt())
         return;
     m->setzeAngesagt(m->koordinate());
-    nameAnsagen(m);
+    if (atspiSagtDenText()) {
+        // The name is the interface's own: Qt announces it once told that it changed.
+        QAccessibleEvent e(m, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&e);
+    } else {
+        nameAnsagen(m);
+    }
 }
 
 void nameAnsagen(QWidget *w)

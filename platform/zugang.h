@@ -17,10 +17,11 @@ class Marke;
 void zugangEinrichten();
 
 // A control's accessible name or description has changed: tells a screen reader the new text
-// itself. Qt's bridge to AT-SPI announces such a change with a reference to the object in
+// itself. Qt 6.4's bridge to AT-SPI announces such a change with a reference to the object in
 // place of the text, which Orca cannot speak; this sends the change as AT-SPI defines it, from
-// the bridge's own connection, so that it comes from the program's accessible objects. Without
-// a running bridge it does nothing.
+// the bridge's own connection, so that it comes from the program's accessible objects. Where
+// Qt's bridge sends the text itself (atspiSagtDenText, qtverhalten.h), or without a running
+// bridge, it does nothing.
 void nameAnsagen(QWidget *w);
 void beschreibungAnsagen(QWidget *w);
 

@@ -1,0 +1,23 @@
+#include "qtverhalten.h"
+
+#include <QLibraryInfo>
+#include <QVersionNumber>
+#include <QWidget>
+#include <QWindow>
+
+namespace oszi {
+
+bool atspiSagtDenText()
+{
+    static const bool text = QLibraryInfo::version() >= QVersionNumber(6, 5);
+    return text;
+}
+
+bool maximiertOderVollbild(const QWidget &fenster)
+{
+    constexpr Qt::WindowStates gross = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const QWindow *w = fenster.windowHandle();
+    return (fenster.windowState() & gross) || (w && (w->windowStates() & gross));
+}
+
+} // namespace oszi

@@ -1,0 +1,33 @@
+#pragma once
+
+class QWidget;
+
+namespace oszi {
+
+// Where the run time depends on how Qt behaves beyond its documented API, and that behaviour
+// differs between Qt versions, the difference is decided here, at run time: a package built
+// on one Qt runs on a newer one. Each was checked on Qt 6.4.2 (Debian 12), 6.8.2 (Debian 13)
+// and 6.11.2 (unstable); the test named pins it. The other places that rely on Qt's own
+// behaviour, the same on all three, say so where they are:
+// - the frame pacer's update requests kept from Qt's widgets (UpdateAnfragen, formular.cpp;
+//   tst_wayland::einCommitJeBild),
+// - the platforms Qt tried, read from its "qt.qpa.plugin" messages, and its abort as the end
+//   of a failed start (anzeige.cpp; tst_anzeigen),
+// - the icon's own engine, for Qt's pixmap engine would scale the images (symbol.cpp;
+//   tst_installation),
+// - keys reaching the focus widget of a window that is not active (Schaltflaeche; tst_tasten),
+// - AT-SPI's object path and Qt's bus connection named "a11y" (zugang.cpp; tst_vorleser).
+
+// Whether Qt's AT-SPI bridge announces a changed accessible name or description with the
+// text itself. Qt 6.4 sends a reference to the object in its place, which Orca cannot speak,
+// and the program sends the text itself; from Qt 6.5 on the bridge sends the text, and a
+// second announcement would double it. Pinned by tst_vorleser (each change heard once).
+bool atspiSagtDenText();
+
+// Whether the window is maximised or full screen. Qt 6.11 delivers the compositor's size for
+// the state to the widget before the widget's own windowState() has changed, while its
+// QWindow already has the state; 6.4 and 6.8 change both first. Pinned by
+// tst_wayland::maximiertUndVollbild.
+bool maximiertOderVollbild(const QWidget &fenster);
+
+} // namespace oszi
