@@ -104,8 +104,13 @@ inline void dateienPruefen(const QString &wurzel, const QString &man = QStringLi
     QVERIFY(eintrag.contains("Categories=Education;"));
 
     const QString meta = wurzel + "/share/metainfo/" + AppId + ".metainfo.xml";
+    // Valid for AppStream 0.16 (Debian 12), 1.0 (13) and 1.2 (unstable): 0.16 does not know
+    // the developer's tag that 1.0 asks for in place of <developer_name>, and only says so.
     const Ergebnis asv = ausfuehren("appstreamcli", { "validate", "--no-net", meta });
     QVERIFY2(asv.rc == 0, qPrintable(asv.aus));
+    for (const QString &zeile : asv.aus.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(!zeile.contains(QRegularExpression("^[EW]: ")), qPrintable(asv.aus));
+    QVERIFY(asv.aus.contains("Validation was successful"));
     const QString info = lesen(meta);
     QVERIFY(info.contains("<launchable type=\"desktop-id\">" + AppId + ".desktop</launchable>"));
     QVERIFY(info.contains("<summary xml:lang=\"de\">"));
