@@ -17,7 +17,7 @@ bool maximiertOderVollbild(const QWidget &fenster)
 {
     constexpr Qt::WindowStates gross = Qt::WindowMaximized | Qt::WindowFullScreen;
     const QWindow *w = fenster.windowHandle();
-    return (fenster.windowState() & gross) || (w && (w->windowStates() & gross));
+    return bool((w ? w->windowStates() : fenster.windowState()) & gross);
 }
 
 } // namespace oszi

@@ -24,10 +24,10 @@ namespace oszi {
 // second announcement would double it. Pinned by tst_vorleser (each change heard once).
 bool atspiSagtDenText();
 
-// Whether the window is maximised or full screen. Qt 6.11 delivers the compositor's size for
-// the state to the widget before the widget's own windowState() has changed, while its
-// QWindow already has the state; 6.4 and 6.8 change both first. Pinned by
-// tst_wayland::maximiertUndVollbild.
+// Whether the window is maximised or full screen, as its QWindow has it. Qt 6.11 delivers the
+// size of a new state to the widget, entering the state and leaving it, before the widget's
+// own windowState() follows, while its QWindow has the state already; 6.4 and 6.8 change both
+// first. Pinned by tst_wayland::maximiertUndVollbild.
 bool maximiertOderVollbild(const QWidget &fenster);
 
 } // namespace oszi
