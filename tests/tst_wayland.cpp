@@ -196,10 +196,14 @@ private slots:
         // before the sweep's first frame) and the stop's (the caption and the final frame,
         // which needs no callback) are not counted.
         int rueckrufe = 0, commits = 0, meiste = 0;
-        QStringList fremd;
-        for (const WaylandZeile &z : waylandLog(log.mid(von, bis - von))) {
+        QStringList fremd, seitDemRueckruf, doppelt;
+        for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
+            const WaylandZeile z = waylandZeile(zeile);
+            seitDemRueckruf << zeile;
             if (z.ist("wl_surface", "commit")) {
-                ++commits;
+                if (++commits > 1 && rueckrufe > 0 && doppelt.isEmpty())
+                    doppelt = seitDemRueckruf; // shown should the test fail
+
             } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
                 const QList<int> a = z.zahlen();
                 const QRect r(a.value(0), a.value(1), a.value(2), a.value(3));
@@ -209,12 +213,13 @@ private slots:
                 if (++rueckrufe > 1)
                     meiste = std::max(meiste, commits);
                 commits = 0;
+                seitDemRueckruf = QStringList { zeile };
             }
         }
         qInfo(
             "%d frame callbacks in the sweep, at most %d commit(s) between two", rueckrufe, meiste);
         QVERIFY2(rueckrufe >= 10, "too few frames to judge");
-        QCOMPARE(meiste, 1);
+        QVERIFY2(meiste == 1, qPrintable(doppelt.join('\n')));
         QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join('\n')));
     }
 
