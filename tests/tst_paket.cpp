@@ -8,7 +8,9 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTimeZone>
+#include <QVersionNumber>
 
 #include <memory>
 #include <unistd.h>
@@ -120,9 +122,25 @@ private slots:
             15 * 60 * 1000);
         QVERIFY2(l.rc == 0, qPrintable(l.aus));
         const QRegularExpression befund("^[EWIPX]: .*$", QRegularExpression::MultilineOption);
+        // The package follows the newest Debian policy, which an older release's lintian does
+        // not know yet; that lintian says so (and only that may it say).
+        const QString politik = QString::fromUtf8(inhalt(Quelle + "/debian/control"))
+                                    .section("Standards-Version: ", 1)
+                                    .section('\n', 0, 0);
+        const QRegularExpression aelter(
+            "^W: oszilloskop source: newer-standards-version (\\S+) \\(current is (\\S+)\\)$");
         QStringList befunde;
-        for (auto it = befund.globalMatch(l.aus); it.hasNext();)
-            befunde << it.next().captured();
+        for (auto it = befund.globalMatch(l.aus); it.hasNext();) {
+            const QString b = it.next().captured();
+            const auto a = aelter.match(b);
+            if (a.hasMatch() && a.captured(1) == politik
+                && QVersionNumber::fromString(a.captured(2))
+                    < QVersionNumber::fromString(politik)) {
+                qInfo("lintian knows Debian policy up to %s only", qPrintable(a.captured(2)));
+                continue;
+            }
+            befunde << b;
+        }
         QVERIFY2(befunde.isEmpty(), qPrintable(befunde.join('\n')));
         for (const QString &paket :
             { QStringLiteral("oszilloskop"), QStringLiteral("oszilloskop-dbgsym") })
@@ -136,11 +154,20 @@ private slots:
         QTemporaryDir wurzel;
         QVERIFY(ausfuehren("dpkg-deb", { "-x", deb, wurzel.path() }).rc == 0);
         const QString programm = wurzel.path() + "/usr/bin/oszilloskop";
-        const Ergebnis h = ausfuehren("hardening-check", { programm });
+        // Control-flow protection is x86's (IBT and shadow stacks), branch protection AArch64's
+        // (BTI and PAC): Debian 13's hardening-check asks for both on every architecture, and
+        // is told to leave out the one this processor does not have.
+        const bool arm = QSysInfo::currentCpuArchitecture() == QLatin1String("arm64");
+        QStringList hArgumente { programm };
+        const QString hHilfe = ausfuehren("hardening-check", { "--help" }).aus;
+        const QString fremd = arm ? "--nocfprotection" : "--nobranchprotection";
+        if (hHilfe.contains(fremd))
+            hArgumente.prepend(fremd);
+        const Ergebnis h = ausfuehren("hardening-check", hArgumente);
         QVERIFY2(h.rc == 0, qPrintable(h.aus));
-        for (const char *schutz :
-            { "Position Independent Executable", "Stack protected", "Fortify Source functions",
-                "Read-only relocations", "Immediate binding", "Control flow integrity" })
+        for (const char *schutz : { "Position Independent Executable", "Stack protected",
+                 "Fortify Source functions", "Read-only relocations", "Immediate binding",
+                 arm ? "Branch Protection" : "Control flow integrity" })
             QVERIFY2(h.aus.contains(
                          QRegularExpression(QStringLiteral("^ %1: yes").arg(QLatin1String(schutz)),
                              QRegularExpression::MultilineOption)),
