@@ -16,10 +16,13 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <QWindow>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -28,7 +31,11 @@ namespace oszi {
 namespace {
 
 // The panel's option buttons and check box sit in boxes drawn for a narrow interface: the
-// gap between indicator and text is kept small so that their texts fit their boxes.
+// gap between indicator and text is kept small so that their texts fit their boxes. And the
+// panel's lines stand where the layout puts them whatever Qt's version: an option's text
+// begins the gap's width after its indicator (Qt 6.11's Fusion starts it a pixel earlier),
+// and in Fusion a frame's line runs below its title as on Qt 6.4 (fusionRahmen,
+// qtverhalten.h).
 class KnappeBeschriftung : public QProxyStyle
 {
 public:
@@ -38,6 +45,42 @@ public:
         if (metrik == PM_CheckBoxLabelSpacing || metrik == PM_RadioButtonLabelSpacing)
             return 3;
         return QProxyStyle::pixelMetric(metrik, option, widget);
+    }
+    QRect subElementRect(
+        SubElement element, const QStyleOption *option, const QWidget *widget) const override
+    {
+        QRect r = QProxyStyle::subElementRect(element, option, widget);
+        if (element == SE_RadioButtonContents) {
+            const QRect anzeiger
+                = QProxyStyle::subElementRect(SE_RadioButtonIndicator, option, widget);
+            r.moveLeft(
+                anzeiger.right() + 1 + pixelMetric(PM_RadioButtonLabelSpacing, option, widget));
+        }
+        return r;
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *maler,
+        const QWidget *widget) const override
+    {
+        if (element == PE_FrameGroupBox && widget && rahmenZeichnen(*maler, *option, *widget))
+            return;
+        QProxyStyle::drawPrimitive(element, option, maler, widget);
+    }
+
+private:
+    // A frame's line as Fusion draws it, below the title's band.
+    bool rahmenZeichnen(QPainter &maler, const QStyleOption &option, const QWidget &rahmen) const
+    {
+        if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            return false;
+        const QPixmap &bild = fusionRahmen();
+        if (bild.isNull())
+            return false;
+        const int oben = std::max(pixelMetric(PM_ExclusiveIndicatorHeight, &option, &rahmen),
+                             option.fontMetrics.height())
+            + FusionRahmenAbstand;
+        qDrawBorderPixmap(&maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben),
+            QMargins(6, 6, 6, 6), bild);
+        return true;
     }
 };
 

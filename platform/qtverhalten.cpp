@@ -1,6 +1,7 @@
 #include "qtverhalten.h"
 
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +19,13 @@ bool maximiertOderVollbild(const QWidget &fenster)
     constexpr Qt::WindowStates gross = Qt::WindowMaximized | Qt::WindowFullScreen;
     const QWindow *w = fenster.windowHandle();
     return bool((w ? w->windowStates() : fenster.windowState()) & gross);
+}
+
+const QPixmap &fusionRahmen()
+{
+    static const QPixmap bild(
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    return bild;
 }
 
 } // namespace oszi

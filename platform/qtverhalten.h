@@ -1,5 +1,6 @@
 #pragma once
 
+class QPixmap;
 class QWidget;
 
 namespace oszi {
@@ -29,5 +30,14 @@ bool atspiSagtDenText();
 // own windowState() follows, while its QWindow has the state already; 6.4 and 6.8 change both
 // first. Pinned by tst_wayland::maximiertUndVollbild.
 bool maximiertOderVollbild(const QWidget &fenster);
+
+// The image from which Qt's Fusion style draws a frame's line (a resource of Qt's, the same
+// in 6.4, 6.8 and 6.11), or a null pixmap where this Qt has none. Fusion places the line below
+// the frame's title by a margin that Qt 6.8 changed (the line two pixels higher than on 6.4);
+// the run time draws it with 6.4's: the title's band is the larger of the option indicator's
+// height and the font's line, and FusionRahmenAbstand pixels more. Pinned by
+// tst_form1::linienWieImLayout.
+const QPixmap &fusionRahmen();
+inline constexpr int FusionRahmenAbstand = 4;
 
 } // namespace oszi

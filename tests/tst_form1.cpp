@@ -240,6 +240,40 @@ private slots:
         QCOMPARE(farbe(b, 13, 520), hinten);
     }
 
+    // Every line of the panel at the window pixel the layout puts it, whatever Qt's version
+    // and style do with their own margins: the screen's sunken border, the sliders' grooves,
+    // the frame's line all round the options. Each line's pixel and the window background just
+    // outside it, in the colours of the Fusion style the tests run with.
+    void linienWieImLayout_data()
+    {
+        QTest::addColumn<QPoint>("auf");
+        QTest::addColumn<uint>("farbe");
+        QTest::addColumn<QPoint>("daneben");
+        auto zeile = [](const char *name, QPoint auf, QRgb farbe, QPoint daneben) {
+            QTest::newRow(name) << auf << uint(farbe) << daneben;
+        };
+        zeile("Bildschirm links", { 17, 100 }, 0x9f9f9f, { 16, 100 });
+        zeile("Bildschirm oben", { 100, 15 }, 0x9f9f9f, { 100, 14 });
+        zeile("Bildschirm rechts", { 520, 100 }, 0xffffff, { 521, 100 });
+        zeile("Bildschirm unten", { 100, 518 }, 0xffffff, { 100, 519 });
+        zeile("Rille der Zeitablenkung", { 200, 554 }, 0x9f9f9f, { 200, 553 });
+        zeile("Rille der Frequenz", { 627, 300 }, 0x9f9f9f, { 626, 300 });
+        zeile("Rille der Auslenkung", { 551, 300 }, 0x9f9f9f, { 550, 300 });
+        zeile("Rahmen oben", { 600, 34 }, 0xd7d7d7, { 600, 33 });
+        zeile("Rahmen links", { 577, 90 }, 0xd7d7d7, { 576, 90 });
+        zeile("Rahmen rechts", { 680, 90 }, 0xd7d7d7, { 681, 90 });
+        zeile("Rahmen unten", { 600, 144 }, 0xd7d7d7, { 600, 145 });
+    }
+    void linienWieImLayout()
+    {
+        QFETCH(QPoint, auf);
+        QFETCH(uint, farbe);
+        QFETCH(QPoint, daneben);
+        const QImage b = f->grab().toImage();
+        QCOMPARE(::farbe(b, auf.x(), auf.y()), QRgb(farbe));
+        QCOMPARE(::farbe(b, daneben.x(), daneben.y()), 0xefefefu); // the window's background
+    }
+
     void tabFolgeMitEchtenTasten()
     {
         auto folge = [](int n) {
