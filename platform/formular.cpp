@@ -61,23 +61,21 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *maler,
         const QWidget *widget) const override
     {
-        if (element == PE_FrameGroupBox && widget && rahmenZeichnen(*maler, *option, *widget))
+        if (element == PE_FrameGroupBox && widget && rahmenZeichnen(*maler, *widget))
             return;
         QProxyStyle::drawPrimitive(element, option, maler, widget);
     }
 
 private:
-    // A frame's line as Fusion draws it, below the title's band.
-    bool rahmenZeichnen(QPainter &maler, const QStyleOption &option, const QWidget &rahmen) const
+    // A frame's line as Fusion draws it, below the title's band, on every Qt version.
+    bool rahmenZeichnen(QPainter &maler, const QWidget &rahmen) const
     {
         if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
             return false;
         const QPixmap &bild = fusionRahmen();
         if (bild.isNull())
             return false;
-        const int oben = std::max(pixelMetric(PM_ExclusiveIndicatorHeight, &option, &rahmen),
-                             option.fontMetrics.height())
-            + FusionRahmenAbstand;
+        const int oben = FusionRahmenlinie;
         qDrawBorderPixmap(&maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben),
             QMargins(6, 6, 6, 6), bild);
         return true;
@@ -212,6 +210,7 @@ QWidget *Formular::erzeugen(const Element &e)
         return nullptr;
     case Art::Rahmen: {
         auto *g = new QGroupBox(text, this);
+        g->setStyle(m_stil);
         g->setFocusPolicy(Qt::NoFocus);
         g->lower();
         w = g;

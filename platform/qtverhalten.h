@@ -34,10 +34,10 @@ bool maximiertOderVollbild(const QWidget &fenster);
 // The image from which Qt's Fusion style draws a frame's line (a resource of Qt's, the same
 // in 6.4, 6.8 and 6.11), or a null pixmap where this Qt has none. Fusion places the line below
 // the frame's title by a margin that Qt 6.8 changed (the line two pixels higher than on 6.4);
-// the run time draws it with 6.4's: the title's band is the larger of the option indicator's
-// height and the font's line, and FusionRahmenAbstand pixels more. Pinned by
-// tst_form1::linienWieImLayout.
+// the run time draws it where 6.4 does for the panel's 11-pixel font: the image from
+// FusionRahmenlinie pixels below the frame's top (its line is the image's second row).
+// Pinned by tst_form1::linienWieImLayout.
 const QPixmap &fusionRahmen();
-inline constexpr int FusionRahmenAbstand = 4;
+inline constexpr int FusionRahmenlinie = 17;
 
 } // namespace oszi
