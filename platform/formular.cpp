@@ -58,6 +58,21 @@ public:
         }
         return r;
     }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *maler,
+        const QWidget *widget) const override
+    {
+        // The text where the rectangle above puts it: the style's own drawing of an option
+        // asks its own contents rectangle, not this one.
+        const auto *knopf = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (element == CE_RadioButtonLabel && knopf && widget) {
+            QStyleOptionButton ganz = *knopf, text = *knopf;
+            ganz.rect = widget->rect();
+            text.rect = subElementRect(SE_RadioButtonContents, &ganz, widget);
+            QProxyStyle::drawControl(element, &text, maler, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, maler, widget);
+    }
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *maler,
         const QWidget *widget) const override
     {
