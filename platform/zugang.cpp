@@ -98,11 +98,16 @@ protected:
     virtual QList<QWidget *> liste() const { return kinder(widget(), formularVon(widget())); }
 };
 
+// A frame with the options read in it: a list of its options, to a screen reader. As a
+// grouping, which Qt's bridge gives AT-SPI as a panel, Orca 48 spoke the frame's name on
+// entering it and again as the options' group before each option, on every arrow key: it
+// leaves the group out between options only for members of one group, a relation Qt's
+// accessibility cannot express. A list it names once, on entering.
 class Gruppe final : public MitKindern
 {
 public:
     explicit Gruppe(QGroupBox *g)
-        : MitKindern(g, QAccessible::Grouping)
+        : MitKindern(g, QAccessible::List)
     {
     }
 

@@ -57,7 +57,7 @@ namespace {
 enum Rolle : uint {
     RolleFrame = 23,
     RolleLabel = 29,
-    RollePanel = 39,
+    RolleListe = 31,
     RolleRadioButton = 44,
     RolleSlider = 51,
 };
@@ -362,7 +362,7 @@ private slots:
     void baum()
     {
         QCOMPARE(rolle(pfad("Fenster")), uint(RolleFrame));
-        QCOMPARE(rolle(pfad("Vertikalablenkung")), uint(RollePanel));
+        QCOMPARE(rolle(pfad("Vertikalablenkung")), uint(RolleListe));
         const QList<Objekt> optionen = kinder(pfad("Vertikalablenkung"));
         QStringList namen;
         for (int i = 0; i < optionen.size(); ++i) {

@@ -109,7 +109,7 @@ private slots:
             { "optRechteck", QAccessible::RadioButton, "Rechteck" },
             { "optSaegezahn", QAccessible::RadioButton, "Sägezahn" },
             { "chkKoordAnzeigen", QAccessible::CheckBox, "Koordinaten anzeigen" },
-            { "Frame1", QAccessible::Grouping, "Vertikalablenkung" },
+            { "Frame1", QAccessible::List, "Vertikalablenkung" },
             { "Label1", QAccessible::StaticText, "Aus" },
             { "Label5", QAccessible::StaticText, "Zeitablenkung" },
             { "lblAuslenkung", QAccessible::StaticText, "Auslenkung" },
