@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTimeZone>
-#include <QVersionNumber>
 
 #include <memory>
 #include <unistd.h>
@@ -122,25 +121,9 @@ private slots:
             15 * 60 * 1000);
         QVERIFY2(l.rc == 0, qPrintable(l.aus));
         const QRegularExpression befund("^[EWIPX]: .*$", QRegularExpression::MultilineOption);
-        // The package follows the newest Debian policy, which an older release's lintian does
-        // not know yet; that lintian says so (and only that may it say).
-        const QString politik = QString::fromUtf8(inhalt(Quelle + "/debian/control"))
-                                    .section("Standards-Version: ", 1)
-                                    .section('\n', 0, 0);
-        const QRegularExpression aelter(
-            "^W: oszilloskop source: newer-standards-version (\\S+) \\(current is (\\S+)\\)$");
         QStringList befunde;
-        for (auto it = befund.globalMatch(l.aus); it.hasNext();) {
-            const QString b = it.next().captured();
-            const auto a = aelter.match(b);
-            if (a.hasMatch() && a.captured(1) == politik
-                && QVersionNumber::fromString(a.captured(2))
-                    < QVersionNumber::fromString(politik)) {
-                qInfo("lintian knows Debian policy up to %s only", qPrintable(a.captured(2)));
-                continue;
-            }
-            befunde << b;
-        }
+        for (auto it = befund.globalMatch(l.aus); it.hasNext();)
+            befunde << it.next().captured();
         QVERIFY2(befunde.isEmpty(), qPrintable(befunde.join('\n')));
         for (const QString &paket :
             { QStringLiteral("oszilloskop"), QStringLiteral("oszilloskop-dbgsym") })
