@@ -193,17 +193,15 @@ private slots:
             + QRect(0, int(MarkenSchiene), Form1Fenster.breite, 11) + Form1Rechteck("cmdStartStop"))
                                     .translated(rand.captured(1).toInt(), rand.captured(2).toInt());
         // Commits between two frame callbacks while the sweep runs; the start's (the caption,
-        // before the sweep's first frame), the first frame's (the compositor may only then say
-        // that the window has entered its output, and Qt 6.11 answers that with a repaint of
-        // its own) and the stop's (the caption and the final frame, which needs no callback)
-        // are not counted.
+        // before the sweep's first frame) and the stop's (the caption and the final frame,
+        // which needs no callback) are not counted.
         int rueckrufe = 0, commits = 0, meiste = 0;
         QStringList fremd, seitDemRueckruf, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
             const WaylandZeile z = waylandZeile(zeile);
             seitDemRueckruf << zeile;
             if (z.ist("wl_surface", "commit")) {
-                if (++commits > 1 && rueckrufe > 2 && doppelt.isEmpty())
+                if (++commits > 1 && rueckrufe > 0 && doppelt.isEmpty())
                     doppelt = seitDemRueckruf; // shown should the test fail
 
             } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
@@ -212,7 +210,7 @@ private slots:
                 if (!erlaubt.contains(r) || (QRegion(r) - erlaubt) != QRegion())
                     fremd << z.nachricht + '(' + z.argumente + ')';
             } else if (z.ist("wl_callback", "done")) {
-                if (++rueckrufe > 2)
+                if (++rueckrufe > 1)
                     meiste = std::max(meiste, commits);
                 commits = 0;
                 seitDemRueckruf = QStringList { zeile };
@@ -293,6 +291,26 @@ int kindLauf(int argc, char *argv[])
     f.starten();
     if (!QTest::qWaitForWindowExposed(&f, 10000))
         return 2;
+    // The compositor tells a window which output it is on (wl_surface.enter) only once it has
+    // shown a frame of it, and Qt 6.11 then repaints the whole window: the sweep begins after
+    // the compositor has shown three.
+    struct Bilder : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::UpdateRequest;
+            return false;
+        }
+    } gezeigt;
+    f.windowHandle()->installEventFilter(&gezeigt);
+    for (int i = 0; i < 3; ++i) {
+        const int vorher = gezeigt.n;
+        f.windowHandle()->requestUpdate();
+        if (!QTest::qWaitFor([&] { return gezeigt.n > vorher; }, 10000))
+            return 4;
+    }
+    f.windowHandle()->removeEventFilter(&gezeigt);
     // Damage is given in the buffer, which holds Qt's own title bar and border too.
     const QMargins rand = f.windowHandle()->frameMargins();
     std::fprintf(stderr, "# rand %d %d\n", rand.left(), rand.top());
