@@ -193,15 +193,16 @@ private slots:
             + QRect(0, int(MarkenSchiene), Form1Fenster.breite, 11) + Form1Rechteck("cmdStartStop"))
                                     .translated(rand.captured(1).toInt(), rand.captured(2).toInt());
         // Commits between two frame callbacks while the sweep runs; the start's (the caption,
-        // before the sweep's first frame) and the stop's (the caption and the final frame,
-        // which needs no callback) are not counted.
+        // before the sweep's first frame, which may follow a callback the compositor still owed
+        // for the frames shown before the sweep) and the stop's (the caption and the final
+        // frame, which needs no callback) are not counted.
         int rueckrufe = 0, commits = 0, meiste = 0;
         QStringList fremd, seitDemRueckruf, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
             const WaylandZeile z = waylandZeile(zeile);
             seitDemRueckruf << zeile;
             if (z.ist("wl_surface", "commit")) {
-                if (++commits > 1 && rueckrufe > 0 && doppelt.isEmpty())
+                if (++commits > 1 && rueckrufe > 1 && doppelt.isEmpty())
                     doppelt = seitDemRueckruf; // shown should the test fail
 
             } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
@@ -210,7 +211,7 @@ private slots:
                 if (!erlaubt.contains(r) || (QRegion(r) - erlaubt) != QRegion())
                     fremd << z.nachricht + '(' + z.argumente + ')';
             } else if (z.ist("wl_callback", "done")) {
-                if (++rueckrufe > 1)
+                if (++rueckrufe > 2)
                     meiste = std::max(meiste, commits);
                 commits = 0;
                 seitDemRueckruf = QStringList { zeile };
