@@ -457,9 +457,12 @@ private slots:
 
         // Return starts and stops it as well, and is heard the same way.
         const qsizetype zweiter = m_ereignisse.size();
+        const int vorDemLauf = koordinate("x-Koordinate");
         taste(0xff0d);
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Knopf", "accessible-name", zweiter), QStringList { "Stopp!" }, 20000);
+        // The stop once the sweep runs, as a person presses it: the x marker has moved.
+        QTRY_VERIFY_WITH_TIMEOUT(koordinate("x-Koordinate") != vorDemLauf, 20000);
         taste(0xff0d);
         QTRY_COMPARE_WITH_TIMEOUT(texte("Knopf", "accessible-name", zweiter),
             (QStringList { "Stopp!", "Start!" }), 20000);
