@@ -26,7 +26,6 @@ public:
 
     // The coordinate the marker shows, read from where it stands on the screen now.
     void setzeSkala(const MarkenDaten &skala) { m_skala = skala; }
-    const MarkenDaten &skala() const { return m_skala; }
     int koordinate() const
     {
         return (m_skala.achse == Qt::Horizontal ? x() : y()) - m_skala.versatz;
