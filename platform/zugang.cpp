@@ -178,6 +178,12 @@ private:
     QRadioButton *option() const { return static_cast<QRadioButton *>(widget()); }
 };
 
+// A marker's accessible name: its own, then the coordinate it shows ("x-Koordinate 250").
+QString markenName(const Marke *m)
+{
+    return m->accessibleName() + QLatin1Char(' ') + QString::number(m->koordinate());
+}
+
 // A marker: a label that reads the coordinate it shows after its name ("x-Koordinate 250"). It
 // has no value for a screen reader to set, and so offers no action: Qt's bridge gives every
 // object with a value the actions Increase and Decrease.
@@ -314,11 +320,6 @@ void zugangEinrichten()
         return true;
     }();
     Q_UNUSED(eingerichtet);
-}
-
-QString markenName(const Marke *m)
-{
-    return m->accessibleName() + QLatin1Char(' ') + QString::number(m->koordinate());
 }
 
 void koordinateAnsagen(Marke *m)

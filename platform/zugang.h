@@ -1,6 +1,5 @@
 #pragma once
 
-class QString;
 class QWidget;
 
 namespace oszi {
@@ -25,8 +24,6 @@ void zugangEinrichten();
 void nameAnsagen(QWidget *w);
 void beschreibungAnsagen(QWidget *w);
 
-// A marker's accessible name: its own, then the coordinate it shows ("x-Koordinate 250").
-QString markenName(const Marke *m);
 // Tells a screen reader a marker's name if its coordinate has changed since it was last told,
 // so that a reader that keeps the names it has heard reads the new one. Called where the
 // panel is at rest, never in a sweep step.
