@@ -1,12 +1,12 @@
-#include "anzeige.h"
+#include "anwendung.h"
 #include "form1.h"
-#include "laufzeit.h"
+#include "zugang.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    oszi::laufzeitVorbereiten();
+    oszi::anwendungVorbereiten();
     // Where Qt opens no display, the user has been told why in one line.
     const auto app = oszi::anwendungOeffnen(argc, argv);
     if (!app)
@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     // is the window's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(OSZI_APP_ID));
 
+    oszi::zugangEinrichten();
     oszi::Form1 fenster;
     fenster.starten();
     return app->exec();

@@ -5,9 +5,10 @@
 // On X11 when DISPLAY is set, on Wayland when QT_QPA_PLATFORM=wayland and WAYLAND_DISPLAY are
 // set, otherwise on Qt's offscreen platform; it says which. Exits non-zero when a measurement
 // found a fault (an input handled before it was sent, a child that did not report).
+#include "anwendung.h"
 #include "form1.h"
-#include "laufzeit.h"
 #include "messen.h"
+#include "zugang.h"
 
 #include <QApplication>
 #include <QTest>
@@ -69,8 +70,9 @@ int main(int argc, char **argv)
     l.x11 = !l.wayland && !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!l.x11 && !l.wayland)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    oszi::laufzeitVorbereiten();
+    oszi::anwendungVorbereiten();
     QApplication app(argc, argv);
+    oszi::zugangEinrichten();
     std::printf("Oszilloskop benchmark on %s (Qt platform \"%s\"), %d rounds\n",
         l.x11           ? "X11"
             : l.wayland ? "Wayland"

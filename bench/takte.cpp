@@ -5,11 +5,12 @@
 // from the client library's log (WAYLAND_DEBUG=client): commits, damage and frame callbacks.
 // Given as frames per refresh period, the spread of the intervals, and what a frame costs the
 // display (commits or drawing requests, damaged pixels).
+#include "anwendung.h"
 #include "form1.h"
-#include "laufzeit.h"
 #include "messen.h"
 #include "regler.h"
 #include "waylandlog.h"
+#include "zugang.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -230,8 +231,9 @@ void takte(Lauf &l)
 int kindSweep(int argc, char **argv)
 {
     using namespace oszi;
-    laufzeitVorbereiten();
+    anwendungVorbereiten();
     QApplication app(argc, argv);
+    zugangEinrichten();
     Form1 f;
     f.starten();
     if (!QTest::qWaitForWindowExposed(&f, 10000))

@@ -395,7 +395,7 @@ private slots:
                 qputenv("QT_NO_GLIB", fall.gesetzt);
             else
                 qunsetenv("QT_NO_GLIB");
-            laufzeitVorbereiten();
+            anwendungVorbereiten();
             QVERIFY(qEnvironmentVariableIsSet("QT_NO_GLIB"));
             QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray(fall.danach));
         }

@@ -3,13 +3,14 @@
 // sweep running or stopped, and whatever happens during the hold (the focus to another X
 // client's window and back, mouse clicks, a hold begun on the check box). The keys are sent
 // with XTest, as a second X client would send them; the test has its own Xvfb.
+#include "anwendung.h"
 #include "fenstersystem.h"
 #include "form1.h"
 #include "formular.h"
-#include "laufzeit.h"
 #include "schaltflaeche.h"
 #include "xeingabe.h"
 #include "xserver.h"
+#include "zugang.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -172,7 +173,7 @@ private slots:
         connect(kaestchen, &QCheckBox::toggled, &fenster, [&] { ++umgeschaltet; });
         fenster.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fenster));
-        tastenwiederholungOhneLoslassen();
+        Fenstersystem::offenes().tastenwiederholungOhneLoslassen();
 
         const QByteArray anzeige = qgetenv("DISPLAY");
         AnderesFenster anderes(anzeige.constData());
@@ -373,8 +374,9 @@ int main(int argc, char *argv[])
     }
     qputenv("DISPLAY", x.anzeige());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    laufzeitVorbereiten();
+    anwendungVorbereiten();
     QApplication app(argc, argv);
+    zugangEinrichten();
     TstTasten test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,17 +5,18 @@
 // every sweep. A headless compositor takes no injected input: the clicks are events delivered
 // to the widgets in this process. Anything the run time writes on stderr fails the test.
 #include "anfragen.h"
+#include "anwendung.h"
 #include "bild.h"
 #include "bildschirm.h"
 #include "form1.h"
 #include "form1_layout.h"
-#include "laufzeit.h"
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"
 #include "strahllauf.h"
 #include "waylandlog.h"
 #include "weston.h"
+#include "zugang.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -285,8 +286,9 @@ private slots:
 // the markers on, on the compositor the parent started; its log marked on stderr.
 int kindLauf(int argc, char *argv[])
 {
-    laufzeitVorbereiten();
+    anwendungVorbereiten();
     QApplication app(argc, argv);
+    zugangEinrichten();
     Form1 f;
     f.element<Regler>("sldZeitablenkung")->setzeWert(100); // before the window's first frame
     f.starten();
@@ -351,8 +353,9 @@ int main(int argc, char *argv[])
     dup2(datei, 2);
     int rc;
     {
-        laufzeitVorbereiten();
+        anwendungVorbereiten();
         QApplication app(argc, argv);
+        zugangEinrichten();
         app.setAttribute(Qt::AA_Use96Dpi, true);
         TstWayland test;
         rc = QTest::qExec(&test, argc, argv);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "anzeigetakt.h"
 #include "strahl.h"
+#include "taktgeber.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,6 +10,14 @@
 #include <vector>
 
 namespace oszi {
+
+// The screen's settings in the layout.
+struct BildschirmDaten
+{
+    QRgb hintergrund = qRgb(0, 0, 0);
+    QRgb vordergrund = qRgb(0, 0, 0);
+    int strichbreite = 1;
+};
 
 // The picture box that is the instrument's screen: a 2-pixel sunken border around a
 // 500 x 500 drawing area. Drawing takes screen pixels (x to the right, y downwards, origin
@@ -25,7 +33,7 @@ public:
     static constexpr int Einfassung = 2; // border width, pixels
     static constexpr int Flaeche = SchirmSeite; // drawing area, screen pixels a side
 
-    explicit Bildschirm(Anzeigetakt &takt, QWidget *parent = nullptr);
+    explicit Bildschirm(Taktgeber &takt, QWidget *parent = nullptr);
 
     void setzeHintergrund(QColor farbe);
     void setzeVordergrund(QColor farbe);
@@ -62,7 +70,7 @@ private:
     QRectF aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal unten) const;
     void aenderungMerken(const QRect &flaeche);
 
-    Anzeigetakt &m_takt;
+    Taktgeber &m_takt;
     QImage m_puffer; // Format_RGB32, written directly: one line a sweep step, no painter
     QColor m_hintergrund = Qt::black;
     QRgb m_vordergrund = qRgb(0, 255, 0); // the trace's colour, as written into the image

@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "anwendung.h"
 
 #include "fenstersystem.h"
 
@@ -12,11 +12,8 @@
 #include <string>
 
 #if defined(Q_OS_UNIX)
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -26,12 +23,6 @@ namespace {
 
 // The lowest depth the window is drawn at; below it Qt's drawing has no format to work in.
 constexpr int MindestFarbtiefe = 15;
-
-// What is wrong with one platform, in both languages.
-struct Befund
-{
-    std::string deutsch, englisch;
-};
 
 // While Qt opens a display.
 struct Oeffnung
@@ -47,8 +38,7 @@ struct Oeffnung
         bool gefunden; // false: no such platform plugin
     };
     QList<Versuch> versuche;
-    // The X display Qt's xcb platform connects to, and how the user named it.
-    QByteArray x11Anzeige, x11Herkunft;
+    Startangaben start;
     int fehlerkanal = -1; // stderr itself, while stderr goes to `puffer`
     int puffer = -1;
 };
@@ -94,100 +84,13 @@ off_t gepuffertBis()
 }
 #endif
 
-Befund x11Befund()
-{
-    const Oeffnung &o = *s_oeffnung;
-    if (o.x11Anzeige.isEmpty())
-        return { "DISPLAY ist nicht gesetzt", "DISPLAY is not set" };
-    const std::string name = o.x11Herkunft.toStdString();
-#if defined(Q_OS_UNIX)
-    // Qt has given up on the display: a connection of our own asks it why. libxcb writes the
-    // reason a server gives for refusing a client to stderr, which is still held back here.
-    const off_t vorher = gepuffertBis();
-    const X11Antwort antwort = x11Fragen(o.x11Anzeige.constData());
-    const std::string grund = gepuffert(vorher);
-#else
-    const X11Antwort antwort = x11Fragen(o.x11Anzeige.constData());
-    const std::string grund;
-#endif
-    const std::string klammer = grund.empty() ? std::string() : " (" + grund + ")";
-    switch (antwort.art) {
-    case X11Antwort::Unerreichbar:
-        if (grund.empty())
-            return { "kein X-Server unter " + name, "no X server at " + name };
-        return { "der X-Server unter " + name + " verweigert den Zugang" + klammer,
-            "the X server at " + name + " refused access" + klammer };
-    case X11Antwort::KeinBildschirm:
-        return { "der X-Server unter " + name + " hat keinen Bildschirm "
-                + std::to_string(antwort.bildschirm),
-            "the X server at " + name + " has no screen " + std::to_string(antwort.bildschirm) };
-    case X11Antwort::KeinName:
-        return { name + " ist kein Name einer X-Anzeige", name + " is not an X display name" };
-    case X11Antwort::Erreichbar:
-        return { "der X-Server unter " + name + " antwortet, doch Qt konnte ihn nicht öffnen",
-            "the X server at " + name + " answers, but Qt could not open it" };
-    case X11Antwort::Unbekannt:
-        break;
-    }
-    return { "Qt konnte die X-Anzeige " + name + " nicht öffnen",
-        "Qt could not open the X display " + name };
-}
-
-Befund waylandBefund()
-{
-    const QByteArray uebergeben = qgetenv("WAYLAND_SOCKET");
-    if (!uebergeben.isEmpty())
-        // Handed over by the compositor that started the program.
-        return { "keine Wayland-Verbindung über WAYLAND_SOCKET=" + uebergeben.toStdString(),
-            "no Wayland connection through WAYLAND_SOCKET=" + uebergeben.toStdString() };
-    // Where libwayland looks: WAYLAND_DISPLAY, "wayland-0" by default, in XDG_RUNTIME_DIR
-    // unless it is a path.
-    QByteArray name = qgetenv("WAYLAND_DISPLAY");
-    const std::string herkunft
-        = name.isEmpty() ? std::string("wayland-0") : "WAYLAND_DISPLAY=" + name.toStdString();
-    if (name.isEmpty())
-        name = "wayland-0";
-    QByteArray pfad = name;
-    if (!name.startsWith('/')) {
-        const QByteArray laufzeit = qgetenv("XDG_RUNTIME_DIR");
-        if (laufzeit.isEmpty())
-            return { "kein Wayland-Compositor unter " + herkunft
-                    + ", da XDG_RUNTIME_DIR nicht gesetzt ist",
-                "no Wayland compositor at " + herkunft + ", as XDG_RUNTIME_DIR is not set" };
-        pfad = laufzeit + '/' + name;
-    }
-    bool erreicht = false;
-#if defined(Q_OS_UNIX)
-    // Qt has given up on it: a connection of our own tells whether anything listens there.
-    sockaddr_un adresse {};
-    adresse.sun_family = AF_UNIX;
-    if (size_t(pfad.size()) < sizeof adresse.sun_path) {
-        std::memcpy(adresse.sun_path, pfad.constData(), size_t(pfad.size()));
-        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        erreicht = s >= 0
-            && ::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
-        if (s >= 0)
-            close(s);
-    }
-#endif
-    if (!erreicht)
-        return { "kein Wayland-Compositor unter " + herkunft,
-            "no Wayland compositor at " + herkunft };
-    return { "der Wayland-Compositor unter " + herkunft
-            + " antwortet, doch Qt konnte ihn nicht öffnen",
-        "the Wayland compositor at " + herkunft + " answers, but Qt could not open it" };
-}
-
+// The one line's part for one platform Qt tried.
 Befund befund(const Oeffnung::Versuch &v)
 {
     const std::string name = v.plattform.toStdString();
     if (!v.gefunden)
         return { "kein Plattformmodul „" + name + "“", "no platform plugin \"" + name + "\"" };
-    if (v.plattform == "xcb")
-        return x11Befund();
-    if (v.plattform.startsWith("wayland"))
-        return waylandBefund();
-    return { "„" + name + "“ ließ sich nicht öffnen", "\"" + name + "\" could not be opened" };
+    return Fenstersystem::fuer(v.plattform).warumNicht(v.plattform, s_oeffnung->start);
 }
 
 // Ends the redirection of stderr; with `weitergeben`, what it received meanwhile goes on to it.
@@ -282,26 +185,34 @@ void filter(QLoggingCategory *kategorie)
     }
 }
 
-// The display Qt's xcb platform takes: its -display argument, else DISPLAY.
-void x11AnzeigeFinden(Oeffnung &o, int argc, char **argv)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "-display") == 0 || qstrcmp(argv[i], "--display") == 0) {
-            o.x11Anzeige = argv[i + 1];
-            o.x11Herkunft = "-display " + o.x11Anzeige;
-            return;
-        }
-    o.x11Anzeige = qgetenv("DISPLAY");
-    o.x11Herkunft = "DISPLAY=" + o.x11Anzeige;
-}
-
 } // namespace
+
+void anwendungVorbereiten()
+{
+    // A default only: QT_NO_GLIB set by the user, empty too (which is how Qt is asked for
+    // GLib's dispatcher), stays as it is.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
 
 std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
 {
     Oeffnung o;
     s_oeffnung = &o;
-    x11AnzeigeFinden(o, argc, argv);
+    for (int i = 0; i < argc; ++i)
+        o.start.argumente.append(argv[i]);
+#if defined(Q_OS_UNIX)
+    o.start.mitschreiben = [](const std::function<void()> &frage) {
+        const off_t vorher = gepuffertBis();
+        frage();
+        return gepuffert(vorher);
+    };
+#else
+    o.start.mitschreiben = [](const std::function<void()> &frage) {
+        frage();
+        return std::string();
+    };
+#endif
 #if defined(Q_OS_UNIX)
     std::fflush(stderr);
 #if defined(Q_OS_LINUX)
@@ -334,13 +245,12 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     } else if (schirm->depth() < MindestFarbtiefe) {
         const std::string tiefe = std::to_string(schirm->depth());
         const std::string mindestens = std::to_string(MindestFarbtiefe);
-        const bool x11 = plattform == "xcb";
-        const std::string anzeige = o.x11Anzeige.toStdString();
-        fehler = { "die " + (x11 ? "X-Anzeige " + anzeige : "Anzeige von „" + plattform + "“")
-                + " hat " + tiefe + " Bit Farbtiefe, das Fenster braucht mindestens " + mindestens,
-            "the " + (x11 ? "X display " + anzeige : "display of \"" + plattform + "\"")
-                + " has a colour depth of " + tiefe + " bits, the window needs at least "
-                + mindestens };
+        const QByteArray offen = QGuiApplication::platformName().toUtf8();
+        const Befund anzeige = Fenstersystem::fuer(offen).anzeigeName(offen, o.start);
+        fehler = { "die " + anzeige.deutsch + " hat " + tiefe
+                + " Bit Farbtiefe, das Fenster braucht mindestens " + mindestens,
+            "the " + anzeige.englisch + " has a colour depth of " + tiefe
+                + " bits, the window needs at least " + mindestens };
     }
     if (fehler.deutsch.empty()) {
         fehlerkanalZurueck(true);

@@ -1,11 +1,19 @@
 #pragma once
 
-#include "anzeigetakt.h"
-#include "layout.h"
+#include "taktgeber.h"
 
 #include <QWidget>
 
 namespace oszi {
+
+// A marker shows one coordinate of the beam along one edge of the screen: the coordinate is
+// the marker's left (horizontal) or top (vertical) less the offset, from 0 to bis.
+struct MarkenDaten
+{
+    Qt::Orientation achse = Qt::Horizontal;
+    int versatz = 0;
+    int bis = 0;
+};
 
 // A shape control: a filled circle whose diameter is the smaller side of its box, centred
 // in the box, black fill, outline in the text colour. Positions are window pixels; a
@@ -15,7 +23,7 @@ class Marke : public QWidget, public Nachziehbar
     Q_OBJECT
 
 public:
-    explicit Marke(Anzeigetakt &takt, QWidget *parent = nullptr);
+    explicit Marke(Taktgeber &takt, QWidget *parent = nullptr);
 
     // Moves the top-left corner now.
     void bewegen(float links, float oben);
@@ -41,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    Anzeigetakt &m_takt;
+    Taktgeber &m_takt;
     QPoint m_ort;
     MarkenDaten m_skala;
     int m_angesagt = -1;

@@ -312,11 +312,25 @@ void aenderungAnsagen(QWidget *w, const char *eigenschaft, QAccessible::Text was
 
 } // namespace
 
+namespace {
+
+// The forms' changes of a name or a description, told to a screen reader.
+class Ansage final : public Formularbeobachter
+{
+public:
+    void nameGeaendert(QWidget &w) override { nameAnsagen(&w); }
+    void beschreibungGeaendert(QWidget &w) override { beschreibungAnsagen(&w); }
+};
+
+} // namespace
+
 void zugangEinrichten()
 {
+    static Ansage ansage;
     static const bool eingerichtet = [] {
         qDBusRegisterMetaType<AtspiObjekt>();
         QAccessible::installFactory(zugangFuer);
+        Formular::beobachten(&ansage);
         return true;
     }();
     Q_UNUSED(eingerichtet);

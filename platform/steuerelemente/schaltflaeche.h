@@ -10,12 +10,12 @@ namespace oszi {
 // of a key that is already down, and a repeat's release, do nothing. The focus leaving ends the
 // press, as on any push button, so that its release clicks nothing. A key that went down
 // elsewhere (another window or control, or while the window was unmapped) never clicks: on
-// taking the focus the button asks the window system which keys are down (tasteGedrueckt,
-// fenstersystem.h), and a press reaching it without the focus is not its own. A mouse click is
-// always one click.
+// taking the focus the button asks the window system which keys are down
+// (Fenstersystem::tasteGedrueckt), and a press reaching it without the focus is not its own. A
+// mouse click is always one click.
 //
 // This is one half of "a held key is one click". The other is on X11, where the run time asks
-// the server for repeats as presses only (tastenwiederholungOhneLoslassen, fenstersystem.h), so
+// the server for repeats as presses only (Fenstersystem::tastenwiederholungOhneLoslassen), so
 // that a repeat never arrives as a release; those presses carry no repeat flag, and this
 // record of held keys drops them.
 class Schaltflaeche : public QPushButton
@@ -25,9 +25,13 @@ class Schaltflaeche : public QPushButton
 public:
     explicit Schaltflaeche(const QString &text, QWidget *parent = nullptr);
 
-    // Writes the caption: shown at once, and told to a screen reader at once, so that a user
-    // who cannot see it hears the button's new meaning as it changes.
+    // Writes the caption: shown at once, and told to a screen reader at once (the form passes
+    // beschriftet() on to the accessibility layer), so that a user who cannot see it hears the
+    // button's new meaning as it changes.
     void beschriften(const QString &text);
+
+signals:
+    void beschriftet();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

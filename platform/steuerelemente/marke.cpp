@@ -8,7 +8,7 @@
 
 namespace oszi {
 
-Marke::Marke(Anzeigetakt &takt, QWidget *parent)
+Marke::Marke(Taktgeber &takt, QWidget *parent)
     : QWidget(parent)
     , m_takt(takt)
 {

@@ -11,7 +11,7 @@
 
 namespace oszi {
 
-Bildschirm::Bildschirm(Anzeigetakt &takt, QWidget *parent)
+Bildschirm::Bildschirm(Taktgeber &takt, QWidget *parent)
     : QWidget(parent)
     , m_takt(takt)
 {

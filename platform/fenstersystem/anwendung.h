@@ -6,6 +6,14 @@ class QApplication;
 
 namespace oszi {
 
+// The process-wide choices made before the application object exists: Qt's own event
+// dispatcher rather than GLib's, unless the user has chosen (QT_NO_GLIB set, empty for GLib's),
+// since the sweep pumps once a step and one pump call through Qt's dispatcher costs less.
+// Every service the window uses (input methods, the accessibility bridge over D-Bus, timers,
+// the window system) works with either; what only GLib's loop brings is the GTK platform
+// theme's live changes (see the README).
+void anwendungVorbereiten();
+
 // Makes the application object on the display Qt chooses: Qt tries its platforms as it always
 // does (the -platform and -display arguments, QT_QPA_PLATFORM, WAYLAND_DISPLAY, DISPLAY, the
 // session type), and the program opens wherever a plain Qt window opens. Where Qt can open

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "taktgeber.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,15 +9,6 @@
 class QWindow;
 
 namespace oszi {
-
-// Something whose change reaches the screen at the display's pace rather than at once.
-class Nachziehbar
-{
-public:
-    virtual void nachziehen() = 0; // bring the widget up to date with what was set
-protected:
-    ~Nachziehbar() = default;
-};
 
 // The display's pace for what the sweep changes in every step. The sweep runs thousands of
 // steps a second; a repaint per step would cost far more than the step itself. What changes
@@ -30,7 +23,7 @@ protected:
 // - otherwise from the clock, one frame per refresh period of the window's screen, on a
 //   steady beat.
 // While the window is not exposed (hidden, minimised) no frame is due; the changes wait.
-class Anzeigetakt
+class Anzeigetakt final : public Taktgeber
 {
 public:
     using Uhr = std::int64_t (*)(); // nanoseconds on a monotonic clock
@@ -55,7 +48,7 @@ public:
     }
 
     // Registers a pending change; cheap, allocates nothing, idempotent until the next frame.
-    void vormerken(Nachziehbar *n);
+    void vormerken(Nachziehbar *n) override;
     // True when a change is pending and its frame is due. Asks for the window's update
     // request when the frames come from there.
     bool faellig();

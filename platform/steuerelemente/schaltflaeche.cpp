@@ -1,7 +1,6 @@
 #include "schaltflaeche.h"
 
 #include "fenstersystem.h"
-#include "zugang.h"
 
 #include <QKeyEvent>
 
@@ -35,7 +34,7 @@ Schaltflaeche::Schaltflaeche(const QString &text, QWidget *parent)
 void Schaltflaeche::beschriften(const QString &text)
 {
     setText(text);
-    nameAnsagen(this);
+    emit beschriftet();
 }
 
 void Schaltflaeche::keyPressEvent(QKeyEvent *event)
@@ -104,7 +103,7 @@ void Schaltflaeche::focusInEvent(QFocusEvent *event)
     // repeats, and a release alone clicks nothing.
     for (const int taste : { int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter) }) {
         const unsigned bit = klickTaste(taste);
-        const std::optional<bool> unten = tasteGedrueckt(taste);
+        const std::optional<bool> unten = Fenstersystem::offenes().tasteGedrueckt(taste);
         if (unten && *unten)
             m_fremd |= bit & ~m_unten;
         else

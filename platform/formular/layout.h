@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bildschirm.h"
+#include "marke.h"
 #include "regler.h"
 
 #include <QColor>
@@ -19,22 +21,6 @@ enum class Art {
     Rahmen, // frame; lies behind the controls over it and contains none
     Beschriftung, // label
     Figur, // shape: a circle marker
-};
-
-struct BildschirmDaten
-{
-    QRgb hintergrund = qRgb(0, 0, 0);
-    QRgb vordergrund = qRgb(0, 0, 0);
-    int strichbreite = 1;
-};
-
-// A marker shows one coordinate of the beam along one edge of the screen: the coordinate is
-// the marker's left (horizontal) or top (vertical) less the offset, from 0 to bis.
-struct MarkenDaten
-{
-    Qt::Orientation achse = Qt::Horizontal;
-    int versatz = 0;
-    int bis = 0;
 };
 
 struct Element

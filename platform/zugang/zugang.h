@@ -9,10 +9,12 @@ class Marke;
 // Tells Qt's accessibility what the run time's own widgets are to a screen reader: the form a
 // window, the screen a graphic, a marker a label that reads the beam coordinate it shows after
 // its name (Qt has no accessible interface for them), a slider one whose value a screen reader
-// writes as the user's input (Regler::eingeben), and a frame the group of the options
-// that are read in it (Element::gruppe): they are its children in the accessible tree, top to
-// bottom, though on the window they lie in front of it. Once per process; later calls do
-// nothing.
+// writes as the user's input (Regler::eingeben), and a frame the group of the options that are
+// read in it (Element::gruppe): they are its children in the accessible tree, top to bottom,
+// though on the window they lie in front of it. And it follows the forms
+// (Formular::beobachten): a control's name or description that the run time changes is told to
+// a screen reader as it changes. Once per process, before the first form is made; later calls
+// do nothing.
 void zugangEinrichten();
 
 // A control's accessible name or description has changed: tells a screen reader the new text

@@ -2,12 +2,11 @@
 
 #include "bildschirm.h"
 #include "fenstersystem.h"
+#include "knappebeschriftung.h"
 #include "marke.h"
 #include "messpunkt.h"
-#include "qtverhalten.h"
 #include "regler.h"
 #include "schaltflaeche.h"
-#include "zugang.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,109 +15,13 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyleOption>
 #include <QWindow>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
 namespace oszi {
-
-namespace {
-
-// The panel's option buttons and check box sit in boxes drawn for a narrow interface: the
-// gap between indicator and text is kept small so that their texts fit their boxes. And the
-// panel's lines stand where the layout puts them whatever Qt's version: an option's text
-// begins the gap's width after its indicator (Qt 6.11's Fusion starts it a pixel earlier),
-// and in Fusion a frame's line runs below its title as on Qt 6.4 (fusionRahmen,
-// qtverhalten.h).
-class KnappeBeschriftung : public QProxyStyle
-{
-public:
-    int pixelMetric(
-        PixelMetric metrik, const QStyleOption *option, const QWidget *widget) const override
-    {
-        if (metrik == PM_CheckBoxLabelSpacing || metrik == PM_RadioButtonLabelSpacing)
-            return 3;
-        return QProxyStyle::pixelMetric(metrik, option, widget);
-    }
-    QRect subElementRect(
-        SubElement element, const QStyleOption *option, const QWidget *widget) const override
-    {
-        QRect r = QProxyStyle::subElementRect(element, option, widget);
-        if (element == SE_RadioButtonContents) {
-            const QRect anzeiger
-                = QProxyStyle::subElementRect(SE_RadioButtonIndicator, option, widget);
-            r.moveLeft(
-                anzeiger.right() + 1 + pixelMetric(PM_RadioButtonLabelSpacing, option, widget));
-        }
-        return r;
-    }
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *maler,
-        const QWidget *widget) const override
-    {
-        // The text where the rectangle above puts it: the style's own drawing of an option
-        // asks its own contents rectangle, not this one.
-        const auto *knopf = qstyleoption_cast<const QStyleOptionButton *>(option);
-        if (element == CE_RadioButtonLabel && knopf && widget) {
-            QStyleOptionButton ganz = *knopf, text = *knopf;
-            ganz.rect = widget->rect();
-            text.rect = subElementRect(SE_RadioButtonContents, &ganz, widget);
-            QProxyStyle::drawControl(element, &text, maler, widget);
-            return;
-        }
-        QProxyStyle::drawControl(element, option, maler, widget);
-    }
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *maler,
-        const QWidget *widget) const override
-    {
-        if (element == PE_FrameGroupBox && widget && rahmenZeichnen(*maler, *widget))
-            return;
-        QProxyStyle::drawPrimitive(element, option, maler, widget);
-    }
-
-private:
-    // A frame's line as Fusion draws it, below the title's band, on every Qt version.
-    bool rahmenZeichnen(QPainter &maler, const QWidget &rahmen) const
-    {
-        if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-            return false;
-        const QPixmap &bild = fusionRahmen();
-        if (bild.isNull())
-            return false;
-        const int oben = FusionRahmenlinie;
-        qDrawBorderPixmap(&maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben),
-            QMargins(6, 6, 6, 6), bild);
-        return true;
-    }
-};
-
-// Hands the native window's update requests to the frame pacer. One the pacer asked for is
-// kept from Qt's widgets, which would repaint every control for it: the frame then repaints
-// only what the pacer hands on, the trace and the markers, and reaches the display as one
-// commit.
-class UpdateAnfragen final : public QObject
-{
-public:
-    UpdateAnfragen(Anzeigetakt &takt, QObject *eltern)
-        : QObject(eltern)
-        , m_takt(takt)
-    {
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        return event->type() == QEvent::UpdateRequest && m_takt.anfrageEingetroffen();
-    }
-
-private:
-    Anzeigetakt &m_takt;
-};
-
-} // namespace
 
 Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent)
     : QWidget(parent)
@@ -127,25 +30,12 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(fenster.titel));
-    setFixedSize(fenster.breite, fenster.hoehe);
-    if (QGuiApplication::platformName().startsWith(u"wayland")) {
-        // A Wayland compositor that maximises the window or shows it full screen (Qt's own
-        // title bar offers the button there, a shortcut can ask) gives it that state's size
-        // and ends a client that keeps another, while Qt holds a window to its maximum size.
-        // So on Wayland the window has no size limits: in those states it takes their size,
-        // larger or smaller, the panel keeping its size and place in the top-left corner;
-        // outside them it stays at the panel's size (resizeEvent).
-        m_festeGroesse = size();
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
+    Fenstersystem::offenes().groesseFestlegen(*this, QSize(fenster.breite, fenster.hoehe));
     // The layout is in pixels and was drawn for an 11-pixel interface font; the window takes
     // the system's interface font family at that size, and every control inherits it.
     QFont schrift = font();
     schrift.setPixelSize(SchriftPixel);
     setFont(schrift);
-
-    zugangEinrichten();
 
     m_stil = new KnappeBeschriftung;
     m_stil->setParent(this);
@@ -204,6 +94,10 @@ QWidget *Formular::erzeugen(const Element &e)
     case Art::Schaltflaeche: {
         auto *s = new Schaltflaeche(text, this);
         s->setAutoDefault(true); // Enter clicks it while it has the focus
+        connect(s, &Schaltflaeche::beschriftet, this, [s] {
+            if (s_beobachter)
+                s_beobachter->nameGeaendert(*s);
+        });
         w = s;
         break;
     }
@@ -253,13 +147,11 @@ QWidget *Formular::erzeugen(const Element &e)
 
 Formular::~Formular() = default;
 
-void Formular::resizeEvent(QResizeEvent *event)
+Formularbeobachter *Formular::s_beobachter = nullptr;
+
+void Formular::beobachten(Formularbeobachter *beobachter)
 {
-    QWidget::resizeEvent(event);
-    // Only a maximised or full-screen window is larger than the panel; leaving the state, or a
-    // drag on the window's edge, brings it back.
-    if (m_festeGroesse.isValid() && size() != m_festeGroesse && !maximiertOderVollbild(*this))
-        resize(m_festeGroesse);
+    s_beobachter = beobachter;
 }
 
 void Formular::fensterVerloren()
@@ -271,9 +163,11 @@ void Formular::fensterVerloren()
 
 void Formular::starten()
 {
-    if (!m_waechter) {
-        m_waechter = fensterBewachen(*this, [this] { fensterVerloren(); });
-        tastenwiederholungOhneLoslassen();
+    const Fenstersystem &system = Fenstersystem::offenes();
+    if (!m_bewacht) {
+        m_bewacht = true;
+        m_waechter = system.fensterBewachen(*this, [this] { fensterVerloren(); });
+        system.tastenwiederholungOhneLoslassen();
     }
     if (!m_geladen) {
         m_geladen = true;
@@ -284,8 +178,9 @@ void Formular::starten()
         // The frames follow the window's update requests where the window system paces them
         // by the display (Wayland's frame callbacks); elsewhere the screen's refresh rate.
         m_fenster = windowHandle();
-        m_takt.anbinden(m_fenster, QGuiApplication::platformName().startsWith(u"wayland"));
-        m_fenster->installEventFilter(new UpdateAnfragen(m_takt, this));
+        const bool aufAnfrage
+            = system.anfragenVerfolgen(*m_fenster, [this] { return m_takt.anfrageEingetroffen(); });
+        m_takt.anbinden(m_fenster, aufAnfrage);
         connect(m_fenster, &QWindow::screenChanged, this, &Formular::taktrateVerfolgen);
         taktrateVerfolgen(m_fenster->screen());
     }
@@ -344,12 +239,14 @@ void Formular::namenNachBeschriftung(QWidget *beschriftung)
     // A screen reader hears the new name at once, also while the control has the focus.
     if (ziel->accessibleName() != l->text()) {
         ziel->setAccessibleName(l->text());
-        nameAnsagen(ziel);
+        if (s_beobachter)
+            s_beobachter->nameGeaendert(*ziel);
     }
     const QString bedeutung = m_bedeutung.value(beschriftung);
     if (ziel->accessibleDescription() != bedeutung) {
         ziel->setAccessibleDescription(bedeutung);
-        beschreibungAnsagen(ziel);
+        if (s_beobachter)
+            s_beobachter->beschreibungGeaendert(*ziel);
     }
 }
 

@@ -17,6 +17,19 @@ namespace oszi {
 
 class Fensterwaechter;
 
+// Who follows what the form's controls are to a screen reader (the accessibility layer): told
+// when the run time has changed a control's accessible name (a label naming it shown again, a
+// command button's new caption) or its description.
+class Formularbeobachter
+{
+public:
+    virtual void nameGeaendert(QWidget &steuerelement) = 0;
+    virtual void beschreibungGeaendert(QWidget &steuerelement) = 0;
+
+protected:
+    ~Formularbeobachter() = default;
+};
+
 // The form run time: builds a fixed-size window and its controls from a layout, raises the
 // window's Load event once before any handler can see an event, shows the window, and
 // offers the event pump that the sweep calls once per step.
@@ -58,6 +71,9 @@ public:
     // test): called at the start of every pump, before the events are delivered.
     void setzeSchrittHaken(std::function<void()> haken) { m_haken = std::move(haken); }
 
+    // The one who follows every form's accessible names and descriptions, or nullptr.
+    static void beobachten(Formularbeobachter *beobachter);
+
     // The tab order's controls, by place.
     const std::vector<QWidget *> &tabFolge() const { return m_tabFolge; }
 
@@ -77,7 +93,6 @@ protected:
     // the next control of the tab order that can take the focus.
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *objekt, QEvent *event) override; // the labels' visibility
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void taktrateVerfolgen(QScreen *bildschirm); // the frames follow this screen's refresh
@@ -94,9 +109,11 @@ private:
     std::function<void()> m_haken;
     bool m_geladen = false;
     QWindow *m_fenster = nullptr; // the native window, once shown
-    QSize m_festeGroesse; // on Wayland: the panel's size, outside maximised and full screen
     QMetaObject::Connection m_taktrate;
+    bool m_bewacht = false; // the window system watches the window
     std::unique_ptr<Fensterwaechter> m_waechter;
+
+    static Formularbeobachter *s_beobachter;
 };
 
 } // namespace oszi

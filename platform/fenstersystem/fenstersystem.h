@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QSize;
+class QWidget;
+class QWindow;
+
+namespace oszi {
+
+// What is wrong with a display, or what it is called, in both languages.
+struct Befund
+{
+    std::string deutsch, englisch;
+};
+
+// What the start knows of a display Qt did not open: the command line as it was before Qt took
+// its own arguments from it, and a way to ask the display while what stderr receives is held.
+struct Startangaben
+{
+    QList<QByteArray> argumente;
+    // Runs `frage` and returns what stderr received meanwhile, on one line.
+    std::function<std::string(const std::function<void()> &frage)> mitschreiben;
+};
+
+// Watches a window for being destroyed by another client for as long as it lives.
+class Fensterwaechter
+{
+public:
+    virtual ~Fensterwaechter() = default;
+};
+
+// What the run time asks of the window system beyond what Qt offers, one implementation a
+// platform: X11 through Qt's own xcb connection (fenstersystem_xcb.cpp), Wayland
+// (fenstersystem_wayland.cpp), and none, this class's own answers, for every other platform
+// and for a build without the one Qt opened. CMake builds the implementations this system has
+// (OSZI_X11; Wayland on Unix); offenes() picks the one for Qt's platform, and nothing else in
+// the program asks which platform it runs on.
+class Fenstersystem
+{
+public:
+    // The window system of the platform Qt has opened (none before Qt has opened one).
+    static const Fenstersystem &offenes();
+    // The one for Qt's platform plugin `plattform` ("xcb", "wayland", "wayland-egl"), or none's.
+    static const Fenstersystem &fuer(const QByteArray &plattform);
+
+    virtual ~Fenstersystem() = default;
+
+    // The window's size. On most window systems it is held to `groesse` (no resizing, no
+    // maximise button). A Wayland compositor that maximises the window or shows it full screen
+    // gives it that state's size and ends a client that keeps another: there the window has no
+    // size limits, takes those states' size with the panel in its top-left corner, and is
+    // brought back to `groesse` outside them.
+    virtual void groesseFestlegen(QWidget &fenster, QSize groesse) const;
+
+    // Calls `verloren` when the native window of `fenster` is destroyed by another client
+    // (X11's XDestroyWindow, which Qt does not report), for as long as the returned object lives;
+    // nullptr where no other client can.
+    virtual std::unique_ptr<Fensterwaechter> fensterBewachen(
+        const QWidget &fenster, std::function<void()> verloren) const;
+
+    // Whether the window's update requests come at the display's pace (Wayland's frame
+    // callbacks), so that the frame pacer can take its frames from them. Where they do,
+    // `eingetroffen` is called as each arrives at `fenster`; one it returns true for is the
+    // pacer's and is kept from Qt's widgets, which would repaint every control for it.
+    virtual bool anfragenVerfolgen(QWindow &fenster, std::function<bool()> eingetroffen) const;
+
+    // A key held down reaches the program as presses only, and one release at the end (XKB's
+    // detectable auto-repeat, for this client): the X server otherwise sends a release and a
+    // press for every repeat, and a pump that sees the release before its press arrives cannot
+    // tell the repeat from a real release. This is one half of "a held key is one click"; the
+    // other is the command button's record of the keys it holds (Schaltflaeche), which drops
+    // the repeated presses and covers the window systems without this flag.
+    virtual void tastenwiederholungOhneLoslassen() const;
+
+    // Whether the key Qt calls `taste` (Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter) is held
+    // down on the keyboard now, wherever the focus is; nothing where the window system cannot
+    // say. The command button asks when it takes the focus (Schaltflaeche): a key that went
+    // down while another window or control had the focus is not its own.
+    virtual std::optional<bool> tasteGedrueckt(int taste) const;
+
+    // Why Qt could not open this window system's display for the platform `plattform`, asked
+    // once Qt has given up on it (never before: an X server started with -terminate would end
+    // with the question's connection, and one that resets when its last client leaves may
+    // refuse the next).
+    virtual Befund warumNicht(const QByteArray &plattform, const Startangaben &start) const;
+
+    // The display Qt opened for `plattform`, named for a message about it ("the X display :1").
+    virtual Befund anzeigeName(const QByteArray &plattform, const Startangaben &start) const;
+
+    // Whether this one serves Qt's platform plugin `plattform`.
+    virtual bool bedient(const QByteArray &plattform) const;
+
+protected:
+    Fenstersystem() = default;
+};
+
+} // namespace oszi

@@ -1,0 +1,148 @@
+// The window system on Wayland: the window's size as a compositor sets it, the frames from the
+// compositor's frame callbacks, and the compositor's socket asked whether anything listens
+// there when Qt could not open it.
+#include "fenstersystem.h"
+
+#include "qtverhalten.h"
+
+#include <QEvent>
+#include <QSize>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace oszi {
+
+namespace {
+
+// Keeps the window at the panel's size outside maximised and full screen: a drag on the
+// window's edge, or leaving the state, brings it back.
+class FesteGroesse final : public QObject
+{
+public:
+    FesteGroesse(QWidget &fenster, QSize groesse)
+        : QObject(&fenster)
+        , m_groesse(groesse)
+    {
+    }
+    bool eventFilter(QObject *objekt, QEvent *event) override
+    {
+        auto *fenster = static_cast<QWidget *>(objekt);
+        if (event->type() == QEvent::Resize && fenster->size() != m_groesse
+            && !maximiertOderVollbild(*fenster))
+            fenster->resize(m_groesse);
+        return false;
+    }
+
+private:
+    QSize m_groesse;
+};
+
+// Hands the native window's update requests to the frame pacer; one it asked for is kept from
+// Qt's widgets: the frame then repaints only what the pacer hands on, the trace and the
+// markers, and reaches the display as one commit.
+class UpdateAnfragen final : public QObject
+{
+public:
+    UpdateAnfragen(QWindow &fenster, std::function<bool()> eingetroffen)
+        : QObject(&fenster)
+        , m_eingetroffen(std::move(eingetroffen))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::UpdateRequest && m_eingetroffen();
+    }
+
+private:
+    std::function<bool()> m_eingetroffen;
+};
+
+class Wayland final : public Fenstersystem
+{
+public:
+    bool bedient(const QByteArray &plattform) const override
+    {
+        // Qt's Wayland platforms: "wayland", and one for each kind of graphics
+        // ("wayland-egl", "wayland-brcm").
+        return plattform.startsWith("wayland");
+    }
+
+    void groesseFestlegen(QWidget &fenster, QSize groesse) const override
+    {
+        // Qt holds a window to its maximum size, where the compositor's size for maximised and
+        // full screen (Qt's own title bar offers the button, a shortcut can ask) is the one a
+        // client must take: the window has no limits, and is held to the panel's size outside
+        // those states. The panel keeps its size and place in the top-left corner.
+        Fenstersystem::groesseFestlegen(fenster, groesse);
+        fenster.setMinimumSize(0, 0);
+        fenster.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        fenster.installEventFilter(new FesteGroesse(fenster, groesse));
+    }
+
+    bool anfragenVerfolgen(QWindow &fenster, std::function<bool()> eingetroffen) const override
+    {
+        fenster.installEventFilter(new UpdateAnfragen(fenster, std::move(eingetroffen)));
+        return true;
+    }
+
+    Befund warumNicht(const QByteArray &, const Startangaben &) const override;
+};
+
+Befund Wayland::warumNicht(const QByteArray &, const Startangaben &) const
+{
+    const QByteArray uebergeben = qgetenv("WAYLAND_SOCKET");
+    if (!uebergeben.isEmpty())
+        // Handed over by the compositor that started the program.
+        return { "keine Wayland-Verbindung über WAYLAND_SOCKET=" + uebergeben.toStdString(),
+            "no Wayland connection through WAYLAND_SOCKET=" + uebergeben.toStdString() };
+    // Where libwayland looks: WAYLAND_DISPLAY, "wayland-0" by default, in XDG_RUNTIME_DIR
+    // unless it is a path.
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    const std::string herkunft
+        = name.isEmpty() ? std::string("wayland-0") : "WAYLAND_DISPLAY=" + name.toStdString();
+    if (name.isEmpty())
+        name = "wayland-0";
+    QByteArray pfad = name;
+    if (!name.startsWith('/')) {
+        const QByteArray ordner = qgetenv("XDG_RUNTIME_DIR");
+        if (ordner.isEmpty())
+            return { "kein Wayland-Compositor unter " + herkunft
+                    + ", da XDG_RUNTIME_DIR nicht gesetzt ist",
+                "no Wayland compositor at " + herkunft + ", as XDG_RUNTIME_DIR is not set" };
+        pfad = ordner + '/' + name;
+    }
+    // Qt has given up on it: a connection of our own tells whether anything listens there.
+    bool erreicht = false;
+    sockaddr_un adresse {};
+    adresse.sun_family = AF_UNIX;
+    if (size_t(pfad.size()) < sizeof adresse.sun_path) {
+        std::memcpy(adresse.sun_path, pfad.constData(), size_t(pfad.size()));
+        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        erreicht = s >= 0
+            && ::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
+        if (s >= 0)
+            close(s);
+    }
+    if (!erreicht)
+        return { "kein Wayland-Compositor unter " + herkunft,
+            "no Wayland compositor at " + herkunft };
+    return { "der Wayland-Compositor unter " + herkunft
+            + " antwortet, doch Qt konnte ihn nicht öffnen",
+        "the Wayland compositor at " + herkunft + " answers, but Qt could not open it" };
+}
+
+} // namespace
+
+const Fenstersystem &waylandFenstersystem()
+{
+    static const Wayland wayland;
+    return wayland;
+}
+
+} // namespace oszi
