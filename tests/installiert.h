@@ -3,7 +3,7 @@
 // What the installation tests share: running a tool, and checking an installed tree (a prefix,
 // or /usr of an unpacked or installed package) for the files a desktop needs, each validated
 // with the desktop's own tools, and its program started.
-#include "kind.h"
+#include "prozess.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,27 +18,8 @@ namespace installiert {
 
 const QString AppId = QStringLiteral(OSZI_APP_ID);
 
-struct Ergebnis
-{
-    int rc = -1;
-    QString aus; // standard output and standard error, merged
-};
-
-inline Ergebnis ausfuehren(const QString &befehl, const QStringList &argumente, int ms = 240000,
-    const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(umgebung);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(befehl, argumente);
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished();
-        return { -1, "timed out: " + befehl + "\n" + QString::fromLocal8Bit(p.readAll()) };
-    }
-    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-        QString::fromLocal8Bit(p.readAll()) };
-}
+using umgebung::ausfuehren;
+using umgebung::Ergebnis;
 
 // The program starts and keeps running (on the offscreen platform, no display needed).
 inline bool startet(const QString &programm, QString *warum)
@@ -50,7 +31,7 @@ inline bool startet(const QString &programm, QString *warum)
     u.insert("XDG_RUNTIME_DIR", laufzeit.path());
     QProcess p;
     p.setProcessEnvironment(u);
-    mitDemTestBeenden(p);
+    umgebung::binden(p);
     p.start(programm, {});
     if (!p.waitForStarted(5000)) {
         *warum = "does not start: " + p.errorString();
@@ -60,8 +41,7 @@ inline bool startet(const QString &programm, QString *warum)
         *warum = "ended at once: " + QString::fromLocal8Bit(p.readAllStandardError());
         return false;
     }
-    p.kill();
-    p.waitForFinished();
+    umgebung::beenden(p);
     return true;
 }
 

@@ -5,7 +5,7 @@
 // which prints the platform it opened on. The program itself is watched from outside: its
 // window on the X server, its toplevel in its own Wayland log, or Qt's offscreen platform
 // loaded while it waits for events. The test has its own X servers and compositor.
-#include "kind.h"
+#include "prozess.h"
 #include "weston.h"
 #include "xserver.h"
 
@@ -57,8 +57,8 @@ class TstAnzeigen : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<EigenerXServer> x;
-    std::unique_ptr<EigenerWeston> w;
+    std::unique_ptr<umgebung::EigenerXServer> x;
+    std::unique_ptr<umgebung::EigenerWeston> w;
     QTemporaryDir leer; // a runtime folder with no compositor in it
     QString alt; // a display with no server: no socket and no lock file
 
@@ -66,7 +66,7 @@ private:
     // -1 when none is asked for.
     int anWestonVerbunden() const
     {
-        const QByteArray pfad = w->laufzeit() + '/' + w->socket();
+        const QByteArray pfad = w->ordner() + '/' + w->socket();
         sockaddr_un a {};
         a.sun_family = AF_UNIX;
         std::memcpy(a.sun_path, pfad.constData(), size_t(pfad.size()));
@@ -83,8 +83,8 @@ private:
         s.replace(QLatin1String("{X}"), xAnzeige);
         s.replace(QLatin1String("{ALT}"), alt);
         s.replace(QLatin1String("{W}"), QString::fromLatin1(w->socket()));
-        s.replace(QLatin1String("{WLAUFZEIT}"), QString::fromLatin1(w->laufzeit()));
-        s.replace(QLatin1String("{WPFAD}"), QString::fromLatin1(w->laufzeit() + '/' + w->socket()));
+        s.replace(QLatin1String("{WLAUFZEIT}"), QString::fromLatin1(w->ordner()));
+        s.replace(QLatin1String("{WPFAD}"), QString::fromLatin1(w->ordner() + '/' + w->socket()));
         s.replace(QLatin1String("{UEBERGABE}"), QString::number(UebergabeFd));
         return s;
     }
@@ -118,7 +118,7 @@ private:
         const int verbunden = uebergabe ? anWestonVerbunden() : -1;
         const pid_t test = getpid();
         p.setChildProcessModifier([test, verbunden] {
-            anDenTestBinden(test);
+            umgebung::anDenStarterBinden(test);
             if (verbunden >= 0)
                 dup2(verbunden, UebergabeFd); // the copy is inherited
         });
@@ -147,10 +147,8 @@ private:
         QProcess p;
         starten(p, QStringLiteral(OSZI_SCHLICHT), argumente, umgebung(setzen, xAnzeige), uebergabe,
             xAnzeige);
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-        }
+        if (!p.waitForFinished(60000))
+            umgebung::beenden(p);
         Ergebnis e = beendet(p, {});
         if (e.normalBeendet && e.status == 0)
             e.plattform = e.ausgabe.trimmed();
@@ -185,11 +183,7 @@ private:
             else if (lesen(proc + QStringLiteral("maps")).contains("/libqoffscreen.so"))
                 e.plattform = QStringLiteral("offscreen");
         }
-        p.terminate();
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished();
-        }
+        umgebung::beenden(p);
         e.fehler = QString::fromUtf8(fehler + p.readAllStandardError());
         return e;
     }
@@ -197,12 +191,11 @@ private:
     // Whether the X server at `anzeige` has a window of the process `pid`.
     static bool xFenster(const QString &anzeige, qint64 pid)
     {
-        QProcess s;
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
         u.insert("DISPLAY", anzeige);
-        s.setProcessEnvironment(u);
-        s.start(QStringLiteral("xdotool"), { "search", "--pid", QString::number(pid) });
-        return s.waitForFinished(10000) && !s.readAllStandardOutput().trimmed().isEmpty();
+        const umgebung::Ergebnis e = umgebung::ausfuehren(
+            QStringLiteral("xdotool"), { "search", "--pid", QString::number(pid) }, 10000, u);
+        return e.rc == 0 && !e.aus.trimmed().isEmpty();
     }
 
     // The one line of a program that opened nothing.
@@ -224,9 +217,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(leer.isValid());
-        x = std::make_unique<EigenerXServer>();
+        x = std::make_unique<umgebung::EigenerXServer>();
         QVERIFY2(!x->anzeige().isEmpty(), "Xvfb did not start");
-        w = std::make_unique<EigenerWeston>();
+        w = std::make_unique<umgebung::EigenerWeston>();
         QVERIFY2(w->bereit(), w->protokoll().constData());
         int n = 4711;
         while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
@@ -384,7 +377,7 @@ private slots:
         }
         Ergebnis ergebnisse[2];
         for (int wer = 0; wer < 2; ++wer) {
-            EigenerXServer eigener(bildschirm.toLatin1().constData(), weitere);
+            umgebung::EigenerXServer eigener(bildschirm.toLatin1().constData(), weitere);
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
             QString anzeige = QString::fromLatin1(eigener.anzeige());
             QStringList setzen { "DISPLAY=" + anzeige };
@@ -417,7 +410,7 @@ private slots:
     void zuruecksetzenderServer()
     {
         for (int start = 0; start < 30; ++start) {
-            EigenerXServer eigener("1024x768x24", {});
+            umgebung::EigenerXServer eigener("1024x768x24", {});
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
             const QString anzeige = QString::fromLatin1(eigener.anzeige());
             const Ergebnis e = oszilloskop({ "DISPLAY=" + anzeige }, {}, false, anzeige);

@@ -2,9 +2,10 @@
 // accessibility stack a desktop runs (a session bus, AT-SPI's bus launcher and registry), and
 // this test as the listener a screen reader is: it registers for AT-SPI's events, works the
 // panel with real keys through XTest, and checks what reaches the bus, and the tree it can ask.
-#include "kind.h"
+#include "prozess.h"
 #include "xeingabe.h"
 #include "xserver.h"
+#include "zugangsbus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -75,7 +76,7 @@ std::unique_ptr<QProcess> starten(
     const QString &programm, const QStringList &argumente, const QProcessEnvironment &umgebung)
 {
     auto p = std::make_unique<QProcess>();
-    mitDemTestBeenden(*p);
+    umgebung::binden(*p);
     p->setProcessEnvironment(umgebung);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(programm, argumente);
@@ -99,10 +100,11 @@ public slots:
     }
 
 private:
-    EigenerXServer m_x;
-    QTemporaryDir m_laufzeit;
+    umgebung::EigenerXServer m_x;
+    QTemporaryDir m_ordner; // XDG_RUNTIME_DIR and HOME
     QProcessEnvironment m_umgebung;
-    std::unique_ptr<QProcess> m_sitzung, m_starter, m_register, m_programm;
+    std::unique_ptr<umgebung::Zugangsbus> m_zugang;
+    std::unique_ptr<QProcess> m_programm;
     QDBusConnection m_bus { QString() };
     QString m_programmDienst;
     QList<Ereignis> m_ereignisse;
@@ -236,7 +238,7 @@ private:
 
     void taste(xcb_keysym_t zeichen)
     {
-        XEingabe tastatur(m_x.anzeige().constData());
+        umgebung::XEingabe tastatur(m_x.anzeige().constData());
         const xcb_keycode_t code = tastatur.code(zeichen);
         QVERIFY(code);
         tastatur.taste(XCB_KEY_PRESS, code);
@@ -258,43 +260,19 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!m_x.anzeige().isEmpty(), "Xvfb did not start");
-        QVERIFY(m_laufzeit.isValid());
+        QVERIFY(m_ordner.isValid());
         qDBusRegisterMetaType<Objekt>();
         qDBusRegisterMetaType<QList<Objekt>>();
 
-        // A session bus of the test's own, the accessibility bus its launcher starts on it,
-        // and the registry on that: a desktop's stack, shared with no other test.
-        m_umgebung = QProcessEnvironment::systemEnvironment();
-        m_umgebung.insert("DISPLAY", QString::fromLatin1(m_x.anzeige()));
-        m_umgebung.insert("XDG_RUNTIME_DIR", m_laufzeit.path());
-        m_umgebung.insert("HOME", m_laufzeit.path());
-        m_umgebung.remove("AT_SPI_BUS_ADDRESS");
-        m_sitzung = starten(QStringLiteral("dbus-daemon"),
-            { "--session", "--nofork", "--print-address=1" }, m_umgebung);
-        m_sitzung->setReadChannel(QProcess::StandardOutput);
-        QTRY_VERIFY_WITH_TIMEOUT(m_sitzung->canReadLine(), 20000);
-        const QString sitzung = QString::fromUtf8(m_sitzung->readLine()).trimmed();
-        m_umgebung.insert("DBUS_SESSION_BUS_ADDRESS", sitzung);
-        m_starter = starten(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {}, m_umgebung);
-
-        QDBusConnection s = QDBusConnection::connectToBus(sitzung, QStringLiteral("sitzung"));
-        QVERIFY(s.isConnected());
-        // Asked only once it is there, so that the bus does not start a second launcher.
-        QTRY_VERIFY_WITH_TIMEOUT(s.interface()->isServiceRegistered("org.a11y.Bus"), 20000);
-        QString adresse;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QDBusMessage r = s.call(QDBusMessage::createMethodCall(
-                    "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
-                adresse = r.arguments().isEmpty() ? QString() : r.arguments()[0].toString();
-                return !adresse.isEmpty();
-            }(),
-            20000);
-        // The registry is started here, before anything asks for it: started by the bus it
-        // would first look for a GNOME session that is not there.
-        QProcessEnvironment r = m_umgebung;
-        r.insert("AT_SPI_BUS_ADDRESS", adresse);
-        m_register = starten(QStringLiteral("/usr/libexec/at-spi2-registryd"), {}, r);
+        // A screen reader's stack of the test's own: shared with no other test.
+        QProcessEnvironment basis = QProcessEnvironment::systemEnvironment();
+        basis.insert("DISPLAY", QString::fromLatin1(m_x.anzeige()));
+        basis.insert("XDG_RUNTIME_DIR", m_ordner.path());
+        basis.insert("HOME", m_ordner.path());
+        m_zugang = std::make_unique<umgebung::Zugangsbus>(basis);
+        QVERIFY2(m_zugang->bereit(), qPrintable(m_zugang->fehler()));
+        m_umgebung = m_zugang->umgebung();
+        const QString adresse = m_zugang->adresse();
         m_bus = QDBusConnection::connectToBus(adresse, QStringLiteral("zugang"));
         QVERIFY(m_bus.isConnected());
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -315,7 +293,6 @@ private slots:
         // The program, as a user starts it with a screen reader running.
         QProcessEnvironment p = m_umgebung;
         p.insert("QT_QPA_PLATFORM", "xcb");
-        p.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         m_programm = starten(QStringLiteral(OSZILLOSKOP), {}, p);
         QVERIFY(m_programm->waitForStarted(20000));
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -335,26 +312,19 @@ private slots:
             }(),
             20000);
         // The window takes the keyboard, as a window manager would give it.
-        QProcess fokus;
-        fokus.setProcessEnvironment(m_umgebung);
-        fokus.start("xdotool",
+        const umgebung::Ergebnis fokus = umgebung::ausfuehren(QStringLiteral("xdotool"),
             { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$", "windowfocus",
-                "--sync" });
-        QVERIFY(fokus.waitForFinished(20000));
-        QCOMPARE(fokus.exitCode(), 0);
+                "--sync" },
+            20000, m_umgebung);
+        QVERIFY2(fokus.rc == 0, qPrintable(fokus.aus));
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Bildschirm"), 20000);
     }
 
     void cleanupTestCase()
     {
-        // In this order; the launcher ends the accessibility bus it started.
-        for (auto *p : { &m_programm, &m_register, &m_starter, &m_sitzung })
-            if (*p) {
-                (*p)->terminate();
-                if (!(*p)->waitForFinished(20000))
-                    (*p)->kill();
-                (*p)->waitForFinished(20000);
-            }
+        if (m_programm)
+            umgebung::beenden(*m_programm);
+        m_zugang.reset();
     }
 
     // The tree a screen reader walks: the options in their frame with their places, the

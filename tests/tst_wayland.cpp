@@ -74,26 +74,28 @@ private slots:
         u.insert("WAYLAND_DEBUG", "client");
         u.remove("QT_FATAL_WARNINGS");
         programm.setProcessEnvironment(u);
-        mitDemTestBeenden(programm);
+        umgebung::binden(programm);
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
         QByteArray log;
         auto angehaengt = [&] {
-            const QList<WaylandZeile> zeilen = waylandLog(QString::fromUtf8(log));
-            return std::any_of(zeilen.cbegin(), zeilen.cend(),
-                [](const WaylandZeile &z) { return z.anfrage && z.ist("wl_surface", "attach"); });
+            const QList<umgebung::WaylandZeile> zeilen
+                = umgebung::waylandLog(QString::fromUtf8(log));
+            return std::any_of(zeilen.cbegin(), zeilen.cend(), [](const umgebung::WaylandZeile &z) {
+                return z.anfrage && z.ist("wl_surface", "attach");
+            });
         };
         QTRY_VERIFY_WITH_TIMEOUT((log += programm.readAllStandardError(), angehaengt()), 10000);
-        programm.kill();
-        programm.waitForFinished();
+        umgebung::beenden(programm);
         log += programm.readAllStandardError();
         const QString text = QString::fromUtf8(log);
-        const QList<WaylandZeile> zeilen = waylandLog(text);
+        const QList<umgebung::WaylandZeile> zeilen = umgebung::waylandLog(text);
         auto gesendet = [&](const char *an, const QString &anfrage) {
-            return std::any_of(zeilen.cbegin(), zeilen.cend(), [&](const WaylandZeile &z) {
-                return z.anfrage && z.schnittstelle == QLatin1String(an)
-                    && z.nachricht + '(' + z.argumente + ')' == anfrage;
-            });
+            return std::any_of(
+                zeilen.cbegin(), zeilen.cend(), [&](const umgebung::WaylandZeile &z) {
+                    return z.anfrage && z.schnittstelle == QLatin1String(an)
+                        && z.nachricht + '(' + z.argumente + ')' == anfrage;
+                });
         };
         QVERIFY2(gesendet("xdg_toplevel", QStringLiteral("set_app_id(\"" OSZI_APP_ID "\")")),
             qPrintable(text));
@@ -179,7 +181,7 @@ private slots:
             u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
         u.remove("QT_FATAL_WARNINGS"); // what it writes on stderr is the log read below
         kind.setProcessEnvironment(u);
-        mitDemTestBeenden(kind);
+        umgebung::binden(kind);
         kind.start(QCoreApplication::applicationFilePath(), { "--kind-lauf" });
         QVERIFY(kind.waitForFinished(60000));
         QCOMPARE(kind.exitCode(), 0);
@@ -200,7 +202,7 @@ private slots:
         int rueckrufe = 0, commits = 0, meiste = 0;
         QStringList fremd, seitDemRueckruf, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
-            const WaylandZeile z = waylandZeile(zeile);
+            const umgebung::WaylandZeile z = umgebung::waylandZeile(zeile);
             seitDemRueckruf << zeile;
             if (z.ist("wl_surface", "commit")) {
                 if (++commits > 1 && rueckrufe > 1 && doppelt.isEmpty())
@@ -334,13 +336,13 @@ int main(int argc, char *argv[])
 {
     if (argc >= 2 && std::strcmp(argv[1], "--kind-lauf") == 0)
         return kindLauf(argc, argv);
-    EigenerWeston weston;
+    umgebung::EigenerWeston weston;
     if (!weston.bereit()) {
         std::fprintf(stderr, "weston does not start (is it installed? Debian: weston)\n%s\n",
             weston.protokoll().constData());
         return 1;
     }
-    qputenv("XDG_RUNTIME_DIR", weston.laufzeit());
+    qputenv("XDG_RUNTIME_DIR", weston.ordner());
     qputenv("WAYLAND_DISPLAY", weston.socket());
     qputenv("QT_QPA_PLATFORM", "wayland");
     qunsetenv("DISPLAY");

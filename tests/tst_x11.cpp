@@ -52,7 +52,7 @@ class TstX11 : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<EigenerXServer> xserver;
+    std::unique_ptr<umgebung::EigenerXServer> xserver;
     QString anzeige;
     QTemporaryDir laufzeit;
     QProcess programm;
@@ -72,10 +72,10 @@ private:
     {
         QProcess p;
         p.setProcessEnvironment(umgebung());
+        umgebung::binden(p);
         p.start(befehl, argumente);
         if (!p.waitForFinished(ms)) {
-            p.kill();
-            p.waitForFinished();
+            umgebung::beenden(p);
             qWarning("%s timed out", qPrintable(befehl));
             return {};
         }
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(laufzeit.isValid());
         QFile::setPermissions(
             laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        xserver = std::make_unique<EigenerXServer>();
+        xserver = std::make_unique<umgebung::EigenerXServer>();
         QVERIFY2(!xserver->anzeige().isEmpty(), "Xvfb does not start");
         anzeige = QString::fromLatin1(xserver->anzeige());
     }
@@ -171,48 +171,32 @@ private slots:
     void init()
     {
         // After a failed init (cleanup does not run then) its program may still be running.
-        if (programm.state() != QProcess::NotRunning) {
-            programm.kill();
-            programm.waitForFinished();
-        }
+        umgebung::beenden(programm);
         // Searched again until found: a search fails at once when a window it looks at goes
         // away meanwhile (the previous test's). Generous: a loaded 2-core machine under the
-        // sanitizers. On such a machine the program was seen, rarely, to be refused by the
-        // X server ("could not connect to display") while the server went on answering other
-        // clients; such a start is tried again, at most three times.
+        // sanitizers.
         programm.setProcessEnvironment(umgebung());
-        mitDemTestBeenden(programm);
+        umgebung::binden(programm);
         fenster.clear();
+        programm.start(QStringLiteral(OSZILLOSKOP), {});
+        QVERIFY(programm.waitForStarted(5000));
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QByteArray gefunden
+                    = werkzeug("xdotool", { "search", "--onlyvisible", "--name", "^Oszilloskop$" });
+                fenster = QString::fromLatin1(gefunden.split('\n').value(0));
+                return !fenster.isEmpty() || programm.state() == QProcess::NotRunning;
+            },
+            60000));
         QString fehler;
-        for (int versuch = 1; versuch <= 3 && fenster.isEmpty(); ++versuch) {
-            programm.start(QStringLiteral(OSZILLOSKOP), {});
-            QVERIFY(programm.waitForStarted(5000));
-            static_cast<void>(QTest::qWaitFor(
-                [&] {
-                    const QByteArray gefunden = werkzeug(
-                        "xdotool", { "search", "--onlyvisible", "--name", "^Oszilloskop$" });
-                    fenster = QString::fromLatin1(gefunden.split('\n').value(0));
-                    return !fenster.isEmpty() || programm.state() == QProcess::NotRunning;
-                },
-                60000));
-            if (!fenster.isEmpty())
-                break;
-            // Ended or hung: what it said, and it goes, so that the next start is afresh.
+        if (fenster.isEmpty()) {
+            // Ended or hung: what it said.
             const bool lief = programm.state() != QProcess::NotRunning;
-            programm.kill();
-            programm.waitForFinished();
-            QProcess probe;
-            probe.setProcessEnvironment(umgebung());
-            probe.start("xdpyinfo", {});
-            const bool antwortet = probe.waitForFinished(10000) && probe.exitCode() == 0;
-            fehler = QStringLiteral("no window (%1, exit code %2; the X server %3): %4")
+            umgebung::beenden(programm);
+            fehler = QStringLiteral("no window (%1, exit code %2): %3")
                          .arg(lief ? "still running" : "ended")
                          .arg(programm.exitCode())
-                         .arg(antwortet ? "answers" : "does not answer")
                          .arg(QString::fromLocal8Bit(programm.readAllStandardError()));
-            if (lief || !antwortet || !fehler.contains("could not connect to display"))
-                break;
-            qInfo("start %d refused by the X server, tried again: %s", versuch, qPrintable(fehler));
         }
         if (fenster.isEmpty())
             QFAIL(qPrintable(fehler));
@@ -224,10 +208,7 @@ private slots:
 
     void cleanup()
     {
-        if (programm.state() != QProcess::NotRunning) {
-            programm.kill();
-            programm.waitForFinished();
-        }
+        umgebung::beenden(programm);
         // The program writes nothing to stderr in normal use.
         const QByteArray fehler = programm.readAllStandardError();
         QVERIFY2(fehler.isEmpty(), fehler.constData());

@@ -1,6 +1,7 @@
 // The window system on X11, through Qt's own xcb connection, and the X server asked why Qt
 // could not open it, on a connection of its own.
 #include "fenstersystem.h"
+#include "x11tasten.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -181,23 +182,14 @@ std::optional<bool> X11::tasteGedrueckt(int taste) const
     default:
         return std::nullopt;
     }
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    const int erster = setup->min_keycode, anzahl = setup->max_keycode - erster + 1;
-    auto *belegung = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(erster), uint8_t(anzahl)), nullptr);
+    const QList<xcb_keycode_t> codes = x11Tasten(c, zeichen);
     auto *tasten = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
-    std::optional<bool> unten;
-    if (belegung && tasten) {
-        unten = false;
-        const xcb_keysym_t *z = xcb_get_keyboard_mapping_keysyms(belegung);
-        for (int i = 0; i < anzahl; ++i)
-            if (z[i * belegung->keysyms_per_keycode] == zeichen) {
-                const int code = erster + i;
-                if (tasten->keys[code / 8] & (1 << (code % 8)))
-                    unten = true;
-            }
-    }
-    std::free(belegung);
+    if (!tasten)
+        return std::nullopt;
+    bool unten = false;
+    for (const xcb_keycode_t code : codes)
+        if (tasten->keys[code / 8] & (1 << (code % 8)))
+            unten = true;
     std::free(tasten);
     return unten;
 }
@@ -237,6 +229,23 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
 }
 
 } // namespace
+
+QList<xcb_keycode_t> x11Tasten(xcb_connection_t *c, xcb_keysym_t zeichen)
+{
+    QList<xcb_keycode_t> codes;
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int erster = setup->min_keycode, anzahl = setup->max_keycode - erster + 1;
+    auto *belegung = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(erster), uint8_t(anzahl)), nullptr);
+    if (!belegung)
+        return codes;
+    const xcb_keysym_t *z = xcb_get_keyboard_mapping_keysyms(belegung);
+    for (int i = 0; i < anzahl; ++i)
+        if (z[i * belegung->keysyms_per_keycode] == zeichen)
+            codes.append(xcb_keycode_t(erster + i));
+    std::free(belegung);
+    return codes;
+}
 
 const Fenstersystem &x11Fenstersystem()
 {

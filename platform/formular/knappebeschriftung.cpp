@@ -61,8 +61,8 @@ bool KnappeBeschriftung::rahmenZeichnen(QPainter &maler, const QWidget &rahmen) 
     if (bild.isNull())
         return false;
     const int oben = FusionRahmenlinie;
-    qDrawBorderPixmap(&maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben),
-        QMargins(6, 6, 6, 6), bild);
+    qDrawBorderPixmap(
+        &maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben), QMargins(6, 6, 6, 6), bild);
     return true;
 }
 

@@ -4,11 +4,13 @@
 // writes it: up to 1.22 "[1234567.890]  -> wl_surface@20.commit()", a stamp in milliseconds of
 // the monotonic clock; from 1.23 on with the event queue's name and '#' before the object id,
 // "[1234567.890] {Default Queue}  -> wl_surface#20.commit()", and on 1.26 with the time of
-// day, "[21:57:17.328575] {Default Queue} wl_callback#3.done(0)". Shared by the Wayland tests
+// day, "[21:57:17.328575] {Default Queue} wl_callback#3.done(0)". Read by the Wayland tests
 // and the benchmark's frame count.
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+namespace umgebung {
 
 struct WaylandZeile
 {
@@ -66,3 +68,5 @@ inline QList<WaylandZeile> waylandLog(const QString &log)
             zeilen << w;
     return zeilen;
 }
+
+} // namespace umgebung

@@ -1,13 +1,18 @@
 #pragma once
 
 // Real input as a second X client sends it: XTest on a connection of its own, to be used from
-// one thread. Shared by the key-hold test and the benchmark's input wait.
+// one thread. Shared by the tests of keys and of the screen reader and the benchmark's input
+// wait.
+#include "x11tasten.h"
+
 #include <QPoint>
 
 #include <cstdint>
 #include <cstdlib>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+
+namespace umgebung {
 
 class XEingabe
 {
@@ -27,19 +32,8 @@ public:
     // The key that gives `zeichen` (a keysym, e.g. 0xff51 for Left), or 0.
     xcb_keycode_t code(xcb_keysym_t zeichen)
     {
-        const xcb_setup_t *setup = xcb_get_setup(m_c);
-        const int erster = setup->min_keycode, anzahl = setup->max_keycode - erster + 1;
-        xcb_get_keyboard_mapping_reply_t *k = xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, erster, anzahl), nullptr);
-        if (!k)
-            return 0;
-        xcb_keycode_t gefunden = 0;
-        const xcb_keysym_t *z = xcb_get_keyboard_mapping_keysyms(k);
-        for (int i = 0; i < anzahl && !gefunden; ++i)
-            if (z[i * k->keysyms_per_keycode] == zeichen)
-                gefunden = xcb_keycode_t(erster + i);
-        std::free(k);
-        return gefunden;
+        const QList<xcb_keycode_t> codes = oszi::x11Tasten(m_c, zeichen);
+        return codes.isEmpty() ? 0 : codes.first();
     }
 
     // A key (XCB_KEY_PRESS, XCB_KEY_RELEASE) or the left mouse button (XCB_BUTTON_PRESS,
@@ -67,3 +61,5 @@ private:
     xcb_connection_t *m_c;
     xcb_window_t m_wurzel = 0;
 };
+
+} // namespace umgebung

@@ -1,0 +1,90 @@
+// The test environment's children: an X server does not outlive the process that started it,
+// however that ends, nor leave its socket behind (killed, it would); a child that ignores SIGTERM is
+// killed once its deadline has passed.
+#include "prozess.h"
+#include "xserver.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TstUmgebung : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The starter killed with SIGKILL (as a test that times out is): the server is told by the
+    // kernel, ends and removes its socket. (A server that chose its display, -displayfd, keeps
+    // no lock file.)
+    void xServerEndetMitSeinemStarter()
+    {
+        QProcess starter;
+        umgebung::binden(starter);
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.insert("OSZI_XSERVER_HALTEN", "1");
+        starter.setProcessEnvironment(u);
+        starter.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(starter.waitForReadyRead(30000));
+        const QByteArray anzeige = starter.readLine().trimmed();
+        QVERIFY2(anzeige.startsWith(':'), anzeige.constData());
+        const QByteArray nummer = anzeige.mid(1);
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(nummer);
+        QVERIFY(QFile::exists(socket));
+        starter.kill();
+        QVERIFY(starter.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(socket), 20000);
+    }
+
+    void kindEndetAufSigtermOderNachFrist_data()
+    {
+        QTest::addColumn<QString>("befehl");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("endet auf SIGTERM") << QStringLiteral("exec sleep 600") << SIGTERM;
+        // An ignored signal stays ignored across exec.
+        QTest::newRow("taub für SIGTERM") << QStringLiteral("trap '' TERM; exec sleep 600")
+                                          << SIGKILL;
+    }
+    void kindEndetAufSigtermOderNachFrist()
+    {
+        QFETCH(QString, befehl);
+        QFETCH(int, signal);
+        umgebung::Prozess kind;
+        QVERIFY(kind.starten({ "sh", "-c", befehl.toUtf8() }));
+        // Started: sh has replaced itself with sleep once /proc names it so.
+        const QString name = QStringLiteral("/proc/%1/comm").arg(kind.pid());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QFile f(name);
+                return f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "sleep";
+            }(),
+            10000);
+        QVERIFY(kind.laeuft());
+        const int status = kind.beenden(500);
+        QVERIFY(!kind.laeuft());
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), signal);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The starter of the first test: a server, its display on stdout, then nothing until the
+    // end.
+    if (qEnvironmentVariableIsSet("OSZI_XSERVER_HALTEN")) {
+        umgebung::EigenerXServer x;
+        std::printf("%s\n", x.anzeige().constData());
+        std::fflush(stdout);
+        for (;;)
+            pause();
+    }
+    QCoreApplication app(argc, argv);
+    TstUmgebung test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_umgebung.moc"

@@ -1,0 +1,146 @@
+#include "prozess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace umgebung {
+
+namespace {
+
+// Waits up to `fristMs` for `pid` to end, through a pidfd where the kernel offers one (Linux
+// 5.3), else by asking every 10 ms; its wait status, or -1.
+int endeAbwarten(pid_t pid, int fristMs)
+{
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        return status;
+#if defined(SYS_pidfd_open)
+    const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+        pollfd p { fd, POLLIN, 0 };
+        int r;
+        while ((r = poll(&p, 1, fristMs)) < 0 && errno == EINTR) { }
+        close(fd);
+        if (r > 0 && waitpid(pid, &status, 0) == pid)
+            return status;
+        return waitpid(pid, &status, WNOHANG) == pid ? status : -1;
+    }
+#endif
+    for (int verstrichen = 0; verstrichen < fristMs; verstrichen += 10) {
+        const timespec zehn { 0, 10 * 1000 * 1000 };
+        nanosleep(&zehn, nullptr);
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+    }
+    return -1;
+}
+
+} // namespace
+
+void anDenStarterBinden(pid_t starter)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != starter)
+        _exit(127); // the starter died before the line above
+}
+
+void binden(QProcess &p)
+{
+    const pid_t starter = getpid();
+    p.setChildProcessModifier([starter] { anDenStarterBinden(starter); });
+}
+
+bool beenden(QProcess &p, int fristMs)
+{
+    if (p.state() == QProcess::NotRunning)
+        return true;
+    p.terminate();
+    if (p.waitForFinished(fristMs))
+        return true;
+    p.kill();
+    p.waitForFinished(-1);
+    return false;
+}
+
+Ergebnis ausfuehren(const QString &befehl, const QStringList &argumente, int fristMs,
+    const QProcessEnvironment &umgebung)
+{
+    QProcess p;
+    p.setProcessEnvironment(umgebung);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    binden(p);
+    p.start(befehl, argumente);
+    if (!p.waitForFinished(fristMs)) {
+        const bool lief = p.state() != QProcess::NotRunning;
+        beenden(p);
+        return { -1,
+            (lief ? "timed out: " : "did not start: ") + befehl + "\n"
+                + QString::fromLocal8Bit(p.readAll()) };
+    }
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromLocal8Bit(p.readAll()) };
+}
+
+bool Prozess::starten(const QList<QByteArray> &argumente, const std::function<void()> &vorbereiten)
+{
+    if (argumente.isEmpty() || m_pid > 0)
+        return false;
+    // Made before the fork: the child only calls what is safe there.
+    QList<const char *> argv;
+    for (const QByteArray &a : argumente)
+        argv.append(a.constData());
+    argv.append(nullptr);
+    const pid_t starter = getpid();
+    m_status = -1;
+    m_pid = fork();
+    if (m_pid == 0) {
+        anDenStarterBinden(starter);
+        if (vorbereiten)
+            vorbereiten();
+        execvp(argv[0], const_cast<char *const *>(argv.data()));
+        _exit(127);
+    }
+    return m_pid > 0;
+}
+
+bool Prozess::laeuft()
+{
+    if (m_pid <= 0)
+        return false;
+    return warten(0) == -1;
+}
+
+int Prozess::warten(int fristMs)
+{
+    if (m_pid <= 0)
+        return m_status;
+    const int status = endeAbwarten(m_pid, fristMs);
+    if (status != -1) {
+        m_status = status;
+        m_pid = -1;
+    }
+    return status;
+}
+
+int Prozess::beenden(int fristMs)
+{
+    if (m_pid <= 0)
+        return m_status;
+    kill(m_pid, SIGTERM);
+    if (warten(fristMs) == -1) {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_status = status;
+        m_pid = -1;
+    }
+    return m_status;
+}
+
+} // namespace umgebung

@@ -1,0 +1,88 @@
+#include "weston.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace umgebung {
+
+EigenerWeston::EigenerWeston()
+{
+    char vorlage[] = "/tmp/oszi-wayland-XXXXXX";
+    if (!mkdtemp(vorlage))
+        return;
+    m_ordner = vorlage; // mkdtemp makes it 0700, as Wayland asks
+    m_socket = "oszi-" + QByteArray::number(getpid());
+    const std::string pfad = (m_ordner + "/" + m_socket).toStdString();
+    // The headless output's frames: it finishes a frame 16 ms after it began to draw it, so
+    // with the default repaint window of 7 ms a client that draws every frame gets a frame
+    // callback every 26 ms. A window of 16 ms makes it a 60 Hz display.
+    m_konfiguration = m_ordner + "/weston.ini";
+    if (FILE *k = std::fopen(m_konfiguration.constData(), "w")) {
+        std::fputs("[core]\nrepaint-window=16\n", k);
+        std::fclose(k);
+    }
+
+    // The socket appears in the runtime folder once weston listens: watched, not polled.
+    const int beobachter = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(beobachter, m_ordner.constData(), IN_CREATE);
+    m_protokoll = m_ordner + "/weston.log";
+    const QByteArray ordner = m_ordner, protokoll = m_protokoll;
+    m_weston.starten({ "weston", "--backend=headless-backend.so", "--config=" + m_konfiguration,
+                         "--idle-time=0", "--socket=" + m_socket },
+        [ordner, protokoll] {
+            setenv("XDG_RUNTIME_DIR", ordner.constData(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("DISPLAY");
+            const int log = open(protokoll.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(log, 1);
+            dup2(log, 2);
+        });
+    struct stat st;
+    // At most 20 waits of a second each: weston either listens, or has ended.
+    for (int i = 0; i < 20 && m_weston.laeuft(); ++i) {
+        if (stat(pfad.c_str(), &st) == 0) {
+            m_bereit = true;
+            break;
+        }
+        pollfd p { beobachter, POLLIN, 0 };
+        if (poll(&p, 1, 1000) > 0) {
+            char puffer[4096];
+            while (read(beobachter, puffer, sizeof puffer) < 0 && errno == EINTR) { }
+        }
+    }
+    close(beobachter);
+}
+
+EigenerWeston::~EigenerWeston()
+{
+    m_weston.beenden();
+    if (!m_ordner.isEmpty()) {
+        unlink((m_ordner + "/" + m_socket).constData());
+        unlink((m_ordner + "/" + m_socket + ".lock").constData());
+        unlink(m_konfiguration.constData());
+        unlink(m_protokoll.constData());
+        rmdir(m_ordner.constData());
+    }
+}
+
+QByteArray EigenerWeston::protokoll() const
+{
+    QByteArray text;
+    if (FILE *f = std::fopen(m_protokoll.constData(), "r")) {
+        char puffer[4096];
+        for (size_t n; (n = std::fread(puffer, 1, sizeof puffer, f)) > 0;)
+            text.append(puffer, qsizetype(n));
+        std::fclose(f);
+    }
+    return text;
+}
+
+
+} // namespace umgebung
