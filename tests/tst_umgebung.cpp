@@ -1,6 +1,6 @@
 // The test environment's children: an X server does not outlive the process that started it,
-// however that ends, nor leave its socket behind (killed, it would); a child that ignores SIGTERM is
-// killed once its deadline has passed.
+// however that ends, nor leave its socket behind (killed, it would); a child that ignores SIGTERM
+// is killed once its deadline has passed.
 #include "prozess.h"
 #include "xserver.h"
 
@@ -45,8 +45,8 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("endet auf SIGTERM") << QStringLiteral("exec sleep 600") << SIGTERM;
         // An ignored signal stays ignored across exec.
-        QTest::newRow("taub für SIGTERM") << QStringLiteral("trap '' TERM; exec sleep 600")
-                                          << SIGKILL;
+        QTest::newRow("taub für SIGTERM")
+            << QStringLiteral("trap '' TERM; exec sleep 600") << SIGKILL;
     }
     void kindEndetAufSigtermOderNachFrist()
     {

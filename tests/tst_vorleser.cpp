@@ -2,6 +2,7 @@
 // accessibility stack a desktop runs (a session bus, AT-SPI's bus launcher and registry), and
 // this test as the listener a screen reader is: it registers for AT-SPI's events, works the
 // panel with real keys through XTest, and checks what reaches the bus, and the tree it can ask.
+#include "atspiobjekt.h"
 #include "prozess.h"
 #include "xeingabe.h"
 #include "xserver.h"
@@ -23,34 +24,7 @@
 
 #include <memory>
 
-namespace {
-
-// An accessible object: its application's bus name and its path.
-struct Objekt
-{
-    QString dienst;
-    QDBusObjectPath pfad;
-};
-
-QDBusArgument &operator<<(QDBusArgument &a, const Objekt &o)
-{
-    a.beginStructure();
-    a << o.dienst << o.pfad;
-    a.endStructure();
-    return a;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &a, Objekt &o)
-{
-    a.beginStructure();
-    a >> o.dienst >> o.pfad;
-    a.endStructure();
-    return a;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(Objekt)
+using Objekt = oszi::AtspiObjekt;
 
 namespace {
 

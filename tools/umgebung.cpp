@@ -94,8 +94,8 @@ int main(int argc, char **argv)
             return fehler("unbekannter Teil", "unknown piece");
     }
     if (++befehl >= argc || (xvfb && weston)) {
-        std::fprintf(stderr,
-            "oszi_umgebung [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]\n");
+        std::fprintf(
+            stderr, "oszi_umgebung [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]\n");
         return 125;
     }
 

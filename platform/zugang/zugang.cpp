@@ -1,5 +1,6 @@
 #include "zugang.h"
 
+#include "atspiobjekt.h"
 #include "bildschirm.h"
 #include "formular.h"
 #include "marke.h"
@@ -20,39 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace oszi {
-
-namespace {
-
-// An accessible object on the AT-SPI bus: the bus name of its application and its path.
-struct AtspiObjekt
-{
-    QString dienst;
-    QDBusObjectPath pfad;
-};
-
-QDBusArgument &operator<<(QDBusArgument &a, const AtspiObjekt &o)
-{
-    a.beginStructure();
-    a << o.dienst << o.pfad;
-    a.endStructure();
-    return a;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &a, AtspiObjekt &o)
-{
-    a.beginStructure();
-    a >> o.dienst >> o.pfad;
-    a.endStructure();
-    return a;
-}
-
-} // namespace
-
-} // namespace oszi
-
-Q_DECLARE_METATYPE(oszi::AtspiObjekt)
 
 namespace oszi {
 

@@ -84,5 +84,4 @@ QByteArray EigenerWeston::protokoll() const
     return text;
 }
 
-
 } // namespace umgebung

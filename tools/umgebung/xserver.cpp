@@ -10,8 +10,8 @@ EigenerXServer::EigenerXServer(const char *bildschirm, const QList<QByteArray> &
     if (pipe(rohr) != 0)
         return;
     // The server writes its display's number to the pipe once it accepts connections.
-    QList<QByteArray> argumente { "Xvfb", "-displayfd", QByteArray::number(rohr[1]), "-screen",
-        "0", bildschirm, "-nolisten", "tcp" };
+    QList<QByteArray> argumente { "Xvfb", "-displayfd", QByteArray::number(rohr[1]), "-screen", "0",
+        bildschirm, "-nolisten", "tcp" };
     argumente += weitere;
     const int lesen = rohr[0];
     const bool gestartet = m_xvfb.starten(argumente, [lesen] { close(lesen); });

@@ -24,9 +24,8 @@ bool bis(const std::function<bool()> &bedingung, int fristMs)
     }
 }
 
-std::unique_ptr<QProcess> Zugangsbus::starten(
-    const QString &programm, const QStringList &argumente, const QProcessEnvironment &umgebung,
-    bool fehlerZeigen)
+std::unique_ptr<QProcess> Zugangsbus::starten(const QString &programm, const QStringList &argumente,
+    const QProcessEnvironment &umgebung, bool fehlerZeigen)
 {
     auto p = std::make_unique<QProcess>();
     binden(*p);
@@ -84,10 +83,9 @@ Zugangsbus::Zugangsbus(const QProcessEnvironment &basis)
     const QString busName = QStringLiteral("oszi-zugang-%1").arg(quintptr(this));
     {
         QDBusConnection bus = QDBusConnection::connectToBus(m_adresse, busName);
-        if (!bus.isConnected()
-            || !bis([&] {
-                   return bus.interface()->isServiceRegistered("org.a11y.atspi.Registry").value();
-               }))
+        if (!bus.isConnected() || !bis([&] {
+                return bus.interface()->isServiceRegistered("org.a11y.atspi.Registry").value();
+            }))
             m_fehler = QStringLiteral("the AT-SPI registry does not start");
     }
     QDBusConnection::disconnectFromBus(busName);

@@ -19,7 +19,8 @@ class Zugangsbus
 {
 public:
     // `basis`: the environment the stack's processes run in (DISPLAY, XDG_RUNTIME_DIR, HOME).
-    explicit Zugangsbus(const QProcessEnvironment &basis = QProcessEnvironment::systemEnvironment());
+    explicit Zugangsbus(
+        const QProcessEnvironment &basis = QProcessEnvironment::systemEnvironment());
     ~Zugangsbus(); // the registry, the launcher (which ends the bus it started), the session bus
     Zugangsbus(const Zugangsbus &) = delete;
     Zugangsbus &operator=(const Zugangsbus &) = delete;
