@@ -147,24 +147,24 @@ void eingabe(oszi::Form1 &f, Lauf &l)
 
     // A click as a user makes one: the press, and once the button has handled it, after a
     // pause, the release, whose wait until `ende` is noted.
-    auto klicken
-        = [&](umgebung::XEingabe &x, std::mt19937 &zufall, Wartezeiten &w, const Zeitmarke &ende) {
-              zufallsPause(zufall);
-              const int gedruecktVorher = gedrueckt.anzahl;
-              x.knopf(XCB_BUTTON_PRESS);
-              gedrueckt.abwarten(gedruecktVorher);
-              zufallsPause(zufall);
-              const int vorher = ende.anzahl;
-              x.knopf(XCB_BUTTON_RELEASE);
-              w.eintragen(ende, vorher, jetztNs());
-          };
+    auto klicken = [&](pruefstand::XEingabe &x, std::mt19937 &zufall, Wartezeiten &w,
+                       const Zeitmarke &ende) {
+        zufallsPause(zufall);
+        const int gedruecktVorher = gedrueckt.anzahl;
+        x.knopf(XCB_BUTTON_PRESS);
+        gedrueckt.abwarten(gedruecktVorher);
+        zufallsPause(zufall);
+        const int vorher = ende.anzahl;
+        x.knopf(XCB_BUTTON_RELEASE);
+        w.eintragen(ende, vorher, jetztNs());
+    };
 
     // Keys and clicks inside one long sweep.
-    umgebung::XEingabe probe(anzeige.constData());
+    pruefstand::XEingabe probe(anzeige.constData());
     const xcb_keycode_t links = probe.code(0xff51), rechts = probe.code(0xff53); // Left, Right
     bereit = probe.verbunden() && links && rechts;
     std::thread sender([&] {
-        umgebung::XEingabe x(anzeige.constData());
+        pruefstand::XEingabe x(anzeige.constData());
         std::mt19937 zufall(20261222);
         if (!bereit || !bisZu([&] { return bool(laeuft); }, 10000)) {
             fertig = true;
@@ -201,7 +201,7 @@ void eingabe(oszi::Form1 &f, Lauf &l)
     std::atomic<int> laeufe { 0 };
     Zeitmarke zurueck;
     std::thread stopper([&] {
-        umgebung::XEingabe x(anzeige.constData());
+        pruefstand::XEingabe x(anzeige.constData());
         std::mt19937 zufall(4711);
         if (!bereit)
             return;

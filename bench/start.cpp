@@ -96,7 +96,7 @@ Start waylandMessen(const QString &programm)
         log += QString::fromLocal8Bit(p.readAllStandardError());
         qsizetype zeilenEnde;
         while ((zeilenEnde = log.indexOf('\n')) >= 0) {
-            const umgebung::WaylandZeile z = umgebung::waylandZeile(log.left(zeilenEnde));
+            const pruefstand::WaylandZeile z = pruefstand::waylandZeile(log.left(zeilenEnde));
             log.remove(0, zeilenEnde + 1);
             if (z.anfrage && z.ist("wl_surface", "attach"))
                 flaeche = z.id;

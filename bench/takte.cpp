@@ -193,7 +193,7 @@ void wayland(Lauf &l)
     std::vector<std::int64_t> zeiten;
     std::vector<double> commits, pixel;
     double offeneCommits = 0, offenePixel = 0;
-    for (const umgebung::WaylandZeile &z : umgebung::waylandLog(log.mid(von, bis - von))) {
+    for (const pruefstand::WaylandZeile &z : pruefstand::waylandLog(log.mid(von, bis - von))) {
         if (z.ist("wl_surface", "commit")) {
             ++offeneCommits;
         } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {

@@ -21,7 +21,7 @@ namespace oszi {
 
 // The sweep's surroundings, on the real controls. Marker moves and lines reach the widgets
 // at the display's pace; their positions and the backing image change at once.
-class Form1::Lauf final : public Umgebung
+class Form1::Lauf final : public Umfeld
 {
 public:
     explicit Lauf(Form1 &f)

@@ -7,7 +7,7 @@
 
 namespace oszi {
 
-void Strahllauf(Strahl &s, Umgebung &u)
+void Strahllauf(Strahl &s, Umfeld &u)
 {
     // The start of the line drawn in the current step: the previous step's beam position.
     double AltX = s.StrahlX;

@@ -19,10 +19,10 @@ inline constexpr float MarkenVersatz = 12; // window pixels added to the beam co
 // it on the real controls; a test implements it with a script. Every call of the sweep
 // reads the controls again, so a handler that ran inside ereignissePumpen() takes effect
 // in the next step.
-class Umgebung
+class Umfeld
 {
 public:
-    virtual ~Umgebung() = default;
+    virtual ~Umfeld() = default;
 
     virtual bool gewaehlt(Welle welle) const = 0; // is this wave's option selected?
     virtual std::int32_t amplitude() const = 0; // sldAmplitude's value
@@ -40,6 +40,6 @@ public:
 
 // Runs the beam until `strahl.Angehalten` is true at the top of a step. Called with
 // Angehalten false. Leaves the trace and the beam state as they are when it returns.
-void Strahllauf(Strahl &strahl, Umgebung &umgebung);
+void Strahllauf(Strahl &strahl, Umfeld &umfeld);
 
 } // namespace oszi

@@ -18,8 +18,8 @@ namespace installiert {
 
 const QString AppId = QStringLiteral(OSZI_APP_ID);
 
-using umgebung::ausfuehren;
-using umgebung::Ergebnis;
+using pruefstand::ausfuehren;
+using pruefstand::Ergebnis;
 
 // The program starts and keeps running (on the offscreen platform, no display needed).
 inline bool startet(const QString &programm, QString *warum)
@@ -31,7 +31,7 @@ inline bool startet(const QString &programm, QString *warum)
     u.insert("XDG_RUNTIME_DIR", laufzeit.path());
     QProcess p;
     p.setProcessEnvironment(u);
-    umgebung::binden(p);
+    pruefstand::binden(p);
     p.start(programm, {});
     if (!p.waitForStarted(5000)) {
         *warum = "does not start: " + p.errorString();
@@ -41,7 +41,7 @@ inline bool startet(const QString &programm, QString *warum)
         *warum = "ended at once: " + QString::fromLocal8Bit(p.readAllStandardError());
         return false;
     }
-    umgebung::beenden(p);
+    pruefstand::beenden(p);
     return true;
 }
 

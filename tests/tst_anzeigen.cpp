@@ -57,8 +57,8 @@ class TstAnzeigen : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<umgebung::EigenerXServer> x;
-    std::unique_ptr<umgebung::EigenerWeston> w;
+    std::unique_ptr<pruefstand::EigenerXServer> x;
+    std::unique_ptr<pruefstand::EigenerWeston> w;
     QTemporaryDir leer; // a runtime folder with no compositor in it
     QString alt; // a display with no server: no socket and no lock file
 
@@ -118,7 +118,7 @@ private:
         const int verbunden = uebergabe ? anWestonVerbunden() : -1;
         const pid_t test = getpid();
         p.setChildProcessModifier([test, verbunden] {
-            umgebung::anDenStarterBinden(test);
+            pruefstand::anDenStarterBinden(test);
             if (verbunden >= 0)
                 dup2(verbunden, UebergabeFd); // the copy is inherited
         });
@@ -148,7 +148,7 @@ private:
         starten(p, QStringLiteral(OSZI_SCHLICHT), argumente, umgebung(setzen, xAnzeige), uebergabe,
             xAnzeige);
         if (!p.waitForFinished(60000))
-            umgebung::beenden(p);
+            pruefstand::beenden(p);
         Ergebnis e = beendet(p, {});
         if (e.normalBeendet && e.status == 0)
             e.plattform = e.ausgabe.trimmed();
@@ -183,7 +183,7 @@ private:
             else if (lesen(proc + QStringLiteral("maps")).contains("/libqoffscreen.so"))
                 e.plattform = QStringLiteral("offscreen");
         }
-        umgebung::beenden(p);
+        pruefstand::beenden(p);
         e.fehler = QString::fromUtf8(fehler + p.readAllStandardError());
         return e;
     }
@@ -193,7 +193,7 @@ private:
     {
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
         u.insert("DISPLAY", anzeige);
-        const umgebung::Ergebnis e = umgebung::ausfuehren(
+        const pruefstand::Ergebnis e = pruefstand::ausfuehren(
             QStringLiteral("xdotool"), { "search", "--pid", QString::number(pid) }, 10000, u);
         return e.rc == 0 && !e.aus.trimmed().isEmpty();
     }
@@ -217,9 +217,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(leer.isValid());
-        x = std::make_unique<umgebung::EigenerXServer>();
+        x = std::make_unique<pruefstand::EigenerXServer>();
         QVERIFY2(!x->anzeige().isEmpty(), "Xvfb did not start");
-        w = std::make_unique<umgebung::EigenerWeston>();
+        w = std::make_unique<pruefstand::EigenerWeston>();
         QVERIFY2(w->bereit(), w->protokoll().constData());
         int n = 4711;
         while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
@@ -377,7 +377,7 @@ private slots:
         }
         Ergebnis ergebnisse[2];
         for (int wer = 0; wer < 2; ++wer) {
-            umgebung::EigenerXServer eigener(bildschirm.toLatin1().constData(), weitere);
+            pruefstand::EigenerXServer eigener(bildschirm.toLatin1().constData(), weitere);
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
             QString anzeige = QString::fromLatin1(eigener.anzeige());
             QStringList setzen { "DISPLAY=" + anzeige };
@@ -410,7 +410,7 @@ private slots:
     void zuruecksetzenderServer()
     {
         for (int start = 0; start < 30; ++start) {
-            umgebung::EigenerXServer eigener("1024x768x24", {});
+            pruefstand::EigenerXServer eigener("1024x768x24", {});
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
             const QString anzeige = QString::fromLatin1(eigener.anzeige());
             const Ergebnis e = oszilloskop({ "DISPLAY=" + anzeige }, {}, false, anzeige);

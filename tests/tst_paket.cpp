@@ -73,7 +73,7 @@ private slots:
         for (auto [p, o] : { std::pair { &a, &ordnerA }, std::pair { &b, &ordnerB } }) {
             p->setProcessEnvironment(bauUmgebung());
             p->setProcessChannelMode(QProcess::MergedChannels);
-            umgebung::binden(*p);
+            pruefstand::binden(*p);
             p->start(Quelle + "/scripts/package", { o->path() });
         }
         constexpr int Hoechstens = 30 * 60 * 1000;
@@ -237,7 +237,7 @@ private slots:
 
         // The installed program, as a user starts it: a window on an X server, closed again.
         {
-            umgebung::EigenerXServer x;
+            pruefstand::EigenerXServer x;
             QVERIFY2(!x.anzeige().isEmpty(), "Xvfb does not start");
             QTemporaryDir laufzeit;
             QFile::setPermissions(
@@ -247,7 +247,7 @@ private slots:
             u.insert("XDG_RUNTIME_DIR", laufzeit.path());
             QProcess programm;
             programm.setProcessEnvironment(u);
-            umgebung::binden(programm);
+            pruefstand::binden(programm);
             programm.start("oszilloskop", {});
             QVERIFY(programm.waitForStarted(5000));
             const Ergebnis fenster = ausfuehren("xdotool",

@@ -21,7 +21,7 @@ struct Linie
 };
 
 // A window as the sweep sees it: controls as plain values, every call recorded.
-struct Skript final : Umgebung
+struct Skript final : Umfeld
 {
     explicit Skript(Strahl &s)
         : strahl(s)

@@ -177,7 +177,7 @@ private slots:
 
         const QByteArray anzeige = qgetenv("DISPLAY");
         AnderesFenster anderes(anzeige.constData());
-        umgebung::XEingabe x(anzeige.constData());
+        pruefstand::XEingabe x(anzeige.constData());
         const xcb_keycode_t code = x.code(taste == Qt::Key_Space ? 0x20 : 0xff0d);
         QVERIFY(code);
         Beobachter b;
@@ -303,7 +303,7 @@ private slots:
         knopf->installEventFilter(&zaehler);
 
         const QByteArray anzeige = qgetenv("DISPLAY");
-        umgebung::XEingabe tastatur(anzeige.constData());
+        pruefstand::XEingabe tastatur(anzeige.constData());
         const xcb_keycode_t code = tastatur.code(taste == Qt::Key_Space ? 0x20 : 0xff0d);
         QVERIFY(code);
 
@@ -367,7 +367,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    umgebung::EigenerXServer x;
+    pruefstand::EigenerXServer x;
     if (x.anzeige().isEmpty()) {
         std::fputs("Xvfb does not start\n", stderr);
         return 1;

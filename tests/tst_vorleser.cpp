@@ -50,7 +50,7 @@ std::unique_ptr<QProcess> starten(
     const QString &programm, const QStringList &argumente, const QProcessEnvironment &umgebung)
 {
     auto p = std::make_unique<QProcess>();
-    umgebung::binden(*p);
+    pruefstand::binden(*p);
     p->setProcessEnvironment(umgebung);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(programm, argumente);
@@ -74,10 +74,10 @@ public slots:
     }
 
 private:
-    umgebung::EigenerXServer m_x;
+    pruefstand::EigenerXServer m_x;
     QTemporaryDir m_ordner; // XDG_RUNTIME_DIR and HOME
     QProcessEnvironment m_umgebung;
-    std::unique_ptr<umgebung::Zugangsbus> m_zugang;
+    std::unique_ptr<pruefstand::Zugangsbus> m_zugang;
     std::unique_ptr<QProcess> m_programm;
     QDBusConnection m_bus { QString() };
     QString m_programmDienst;
@@ -212,7 +212,7 @@ private:
 
     void taste(xcb_keysym_t zeichen)
     {
-        umgebung::XEingabe tastatur(m_x.anzeige().constData());
+        pruefstand::XEingabe tastatur(m_x.anzeige().constData());
         const xcb_keycode_t code = tastatur.code(zeichen);
         QVERIFY(code);
         tastatur.taste(XCB_KEY_PRESS, code);
@@ -243,7 +243,7 @@ private slots:
         basis.insert("DISPLAY", QString::fromLatin1(m_x.anzeige()));
         basis.insert("XDG_RUNTIME_DIR", m_ordner.path());
         basis.insert("HOME", m_ordner.path());
-        m_zugang = std::make_unique<umgebung::Zugangsbus>(basis);
+        m_zugang = std::make_unique<pruefstand::Zugangsbus>(basis);
         QVERIFY2(m_zugang->bereit(), qPrintable(m_zugang->fehler()));
         m_umgebung = m_zugang->umgebung();
         const QString adresse = m_zugang->adresse();
@@ -286,7 +286,7 @@ private slots:
             }(),
             20000);
         // The window takes the keyboard, as a window manager would give it.
-        const umgebung::Ergebnis fokus = umgebung::ausfuehren(QStringLiteral("xdotool"),
+        const pruefstand::Ergebnis fokus = pruefstand::ausfuehren(QStringLiteral("xdotool"),
             { "search", "--sync", "--onlyvisible", "--name", "^Oszilloskop$", "windowfocus",
                 "--sync" },
             20000, m_umgebung);
@@ -297,7 +297,7 @@ private slots:
     void cleanupTestCase()
     {
         if (m_programm)
-            umgebung::beenden(*m_programm);
+            pruefstand::beenden(*m_programm);
         m_zugang.reset();
     }
 

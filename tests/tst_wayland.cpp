@@ -74,25 +74,26 @@ private slots:
         u.insert("WAYLAND_DEBUG", "client");
         u.remove("QT_FATAL_WARNINGS");
         programm.setProcessEnvironment(u);
-        umgebung::binden(programm);
+        pruefstand::binden(programm);
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
         QByteArray log;
         auto angehaengt = [&] {
-            const QList<umgebung::WaylandZeile> zeilen
-                = umgebung::waylandLog(QString::fromUtf8(log));
-            return std::any_of(zeilen.cbegin(), zeilen.cend(), [](const umgebung::WaylandZeile &z) {
-                return z.anfrage && z.ist("wl_surface", "attach");
-            });
+            const QList<pruefstand::WaylandZeile> zeilen
+                = pruefstand::waylandLog(QString::fromUtf8(log));
+            return std::any_of(
+                zeilen.cbegin(), zeilen.cend(), [](const pruefstand::WaylandZeile &z) {
+                    return z.anfrage && z.ist("wl_surface", "attach");
+                });
         };
         QTRY_VERIFY_WITH_TIMEOUT((log += programm.readAllStandardError(), angehaengt()), 10000);
-        umgebung::beenden(programm);
+        pruefstand::beenden(programm);
         log += programm.readAllStandardError();
         const QString text = QString::fromUtf8(log);
-        const QList<umgebung::WaylandZeile> zeilen = umgebung::waylandLog(text);
+        const QList<pruefstand::WaylandZeile> zeilen = pruefstand::waylandLog(text);
         auto gesendet = [&](const char *an, const QString &anfrage) {
             return std::any_of(
-                zeilen.cbegin(), zeilen.cend(), [&](const umgebung::WaylandZeile &z) {
+                zeilen.cbegin(), zeilen.cend(), [&](const pruefstand::WaylandZeile &z) {
                     return z.anfrage && z.schnittstelle == QLatin1String(an)
                         && z.nachricht + '(' + z.argumente + ')' == anfrage;
                 });
@@ -181,7 +182,7 @@ private slots:
             u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
         u.remove("QT_FATAL_WARNINGS"); // what it writes on stderr is the log read below
         kind.setProcessEnvironment(u);
-        umgebung::binden(kind);
+        pruefstand::binden(kind);
         kind.start(QCoreApplication::applicationFilePath(), { "--kind-lauf" });
         QVERIFY(kind.waitForFinished(60000));
         QCOMPARE(kind.exitCode(), 0);
@@ -202,7 +203,7 @@ private slots:
         int rueckrufe = 0, commits = 0, meiste = 0;
         QStringList fremd, seitDemRueckruf, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
-            const umgebung::WaylandZeile z = umgebung::waylandZeile(zeile);
+            const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
             seitDemRueckruf << zeile;
             if (z.ist("wl_surface", "commit")) {
                 if (++commits > 1 && rueckrufe > 1 && doppelt.isEmpty())
@@ -336,7 +337,7 @@ int main(int argc, char *argv[])
 {
     if (argc >= 2 && std::strcmp(argv[1], "--kind-lauf") == 0)
         return kindLauf(argc, argv);
-    umgebung::EigenerWeston weston;
+    pruefstand::EigenerWeston weston;
     if (!weston.bereit()) {
         std::fprintf(stderr, "weston does not start (is it installed? Debian: weston)\n%s\n",
             weston.protokoll().constData());

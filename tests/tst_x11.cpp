@@ -52,7 +52,7 @@ class TstX11 : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<umgebung::EigenerXServer> xserver;
+    std::unique_ptr<pruefstand::EigenerXServer> xserver;
     QString anzeige;
     QTemporaryDir laufzeit;
     QProcess programm;
@@ -72,10 +72,10 @@ private:
     {
         QProcess p;
         p.setProcessEnvironment(umgebung());
-        umgebung::binden(p);
+        pruefstand::binden(p);
         p.start(befehl, argumente);
         if (!p.waitForFinished(ms)) {
-            umgebung::beenden(p);
+            pruefstand::beenden(p);
             qWarning("%s timed out", qPrintable(befehl));
             return {};
         }
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(laufzeit.isValid());
         QFile::setPermissions(
             laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        xserver = std::make_unique<umgebung::EigenerXServer>();
+        xserver = std::make_unique<pruefstand::EigenerXServer>();
         QVERIFY2(!xserver->anzeige().isEmpty(), "Xvfb does not start");
         anzeige = QString::fromLatin1(xserver->anzeige());
     }
@@ -171,12 +171,12 @@ private slots:
     void init()
     {
         // After a failed init (cleanup does not run then) its program may still be running.
-        umgebung::beenden(programm);
+        pruefstand::beenden(programm);
         // Searched again until found: a search fails at once when a window it looks at goes
         // away meanwhile (the previous test's). Generous: a loaded 2-core machine under the
         // sanitizers.
         programm.setProcessEnvironment(umgebung());
-        umgebung::binden(programm);
+        pruefstand::binden(programm);
         fenster.clear();
         programm.start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(programm.waitForStarted(5000));
@@ -192,7 +192,7 @@ private slots:
         if (fenster.isEmpty()) {
             // Ended or hung: what it said.
             const bool lief = programm.state() != QProcess::NotRunning;
-            umgebung::beenden(programm);
+            pruefstand::beenden(programm);
             fehler = QStringLiteral("no window (%1, exit code %2): %3")
                          .arg(lief ? "still running" : "ended")
                          .arg(programm.exitCode())
@@ -208,7 +208,7 @@ private slots:
 
     void cleanup()
     {
-        umgebung::beenden(programm);
+        pruefstand::beenden(programm);
         // The program writes nothing to stderr in normal use.
         const QByteArray fehler = programm.readAllStandardError();
         QVERIFY2(fehler.isEmpty(), fehler.constData());

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace umgebung {
+namespace pruefstand {
 
 struct WaylandZeile
 {
@@ -69,4 +69,4 @@ inline QList<WaylandZeile> waylandLog(const QString &log)
     return zeilen;
 }
 
-} // namespace umgebung
+} // namespace pruefstand

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace umgebung {
+namespace pruefstand {
 
 class Zugangsbus
 {
@@ -48,4 +48,4 @@ private:
 // Waits for `bedingung`, delivering events meanwhile, at most `fristMs`.
 bool bis(const std::function<bool()> &bedingung, int fristMs = 20000);
 
-} // namespace umgebung
+} // namespace pruefstand

@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-namespace umgebung {
+namespace pruefstand {
 
 class EigenerWeston
 {
@@ -32,4 +32,4 @@ private:
     QByteArray m_protokoll;
 };
 
-} // namespace umgebung
+} // namespace pruefstand

@@ -1,8 +1,8 @@
-// oszi_umgebung: runs a command in an environment of its own, made of the pieces the tests
+// oszi_pruefstand: runs a command in an environment of its own, made of the pieces the tests
 // and the benchmark use, and takes it down when the command has ended. Its exit status is the
 // command's (128 + the signal's number if a signal ended it).
 //
-//   oszi_umgebung [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]
+//   oszi_pruefstand [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]
 //
 //   xvfb        its own Xvfb (DISPLAY) and runtime folder; no Wayland
 //   weston      its own headless weston (WAYLAND_DISPLAY, QT_QPA_PLATFORM=wayland); no X
@@ -26,7 +26,7 @@
 #include <memory>
 #include <sys/wait.h>
 
-using namespace umgebung;
+using namespace pruefstand;
 
 namespace {
 
@@ -73,7 +73,7 @@ bool zuhoeren(const QString &adresse, Zaehler &z)
 
 int fehler(const char *deutsch, const char *englisch)
 {
-    std::fprintf(stderr, "oszi_umgebung: %s / %s\n", deutsch, englisch);
+    std::fprintf(stderr, "oszi_pruefstand: %s / %s\n", deutsch, englisch);
     return 125;
 }
 
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     }
     if (++befehl >= argc || (xvfb && weston)) {
         std::fprintf(
-            stderr, "oszi_umgebung [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]\n");
+            stderr, "oszi_pruefstand [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]\n");
         return 125;
     }
 
@@ -172,4 +172,4 @@ int main(int argc, char **argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-#include "umgebung.moc"
+#include "pruefstand.moc"

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QList>
 
-namespace umgebung {
+namespace pruefstand {
 
 class EigenerXServer
 {
@@ -28,4 +28,4 @@ private:
     QByteArray m_anzeige;
 };
 
-} // namespace umgebung
+} // namespace pruefstand

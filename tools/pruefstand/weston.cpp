@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace umgebung {
+namespace pruefstand {
 
 EigenerWeston::EigenerWeston()
 {
@@ -84,4 +84,4 @@ QByteArray EigenerWeston::protokoll() const
     return text;
 }
 
-} // namespace umgebung
+} // namespace pruefstand

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace umgebung {
+namespace pruefstand {
 
 EigenerXServer::EigenerXServer(const char *bildschirm, const QList<QByteArray> &weitere)
 {
@@ -29,4 +29,4 @@ EigenerXServer::EigenerXServer(const char *bildschirm, const QList<QByteArray> &
         m_anzeige = ":" + QByteArray(puffer, int(n)).trimmed();
 }
 
-} // namespace umgebung
+} // namespace pruefstand

@@ -9,7 +9,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
-namespace umgebung {
+namespace pruefstand {
 
 bool bis(const std::function<bool()> &bedingung, int fristMs)
 {
@@ -107,4 +107,4 @@ QProcessEnvironment Zugangsbus::umgebung() const
     return u;
 }
 
-} // namespace umgebung
+} // namespace pruefstand

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace umgebung {
+namespace pruefstand {
 
 namespace {
 
@@ -143,4 +143,4 @@ int Prozess::beenden(int fristMs)
     return m_status;
 }
 
-} // namespace umgebung
+} // namespace pruefstand

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-class TstUmgebung : public QObject
+class TstPruefstand : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ private slots:
     void xServerEndetMitSeinemStarter()
     {
         QProcess starter;
-        umgebung::binden(starter);
+        pruefstand::binden(starter);
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
         u.insert("OSZI_XSERVER_HALTEN", "1");
         starter.setProcessEnvironment(u);
@@ -52,7 +52,7 @@ private slots:
     {
         QFETCH(QString, befehl);
         QFETCH(int, signal);
-        umgebung::Prozess kind;
+        pruefstand::Prozess kind;
         QVERIFY(kind.starten({ "sh", "-c", befehl.toUtf8() }));
         // Started: sh has replaced itself with sleep once /proc names it so.
         const QString name = QStringLiteral("/proc/%1/comm").arg(kind.pid());
@@ -75,16 +75,16 @@ int main(int argc, char *argv[])
     // The starter of the first test: a server, its display on stdout, then nothing until the
     // end.
     if (qEnvironmentVariableIsSet("OSZI_XSERVER_HALTEN")) {
-        umgebung::EigenerXServer x;
+        pruefstand::EigenerXServer x;
         std::printf("%s\n", x.anzeige().constData());
         std::fflush(stdout);
         for (;;)
             pause();
     }
     QCoreApplication app(argc, argv);
-    TstUmgebung test;
+    TstPruefstand test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_umgebung.moc"
+#include "tst_pruefstand.moc"

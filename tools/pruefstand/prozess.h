@@ -15,7 +15,7 @@
 #include <functional>
 #include <sys/types.h>
 
-namespace umgebung {
+namespace pruefstand {
 
 // How long a child has to end after SIGTERM before it is killed.
 inline constexpr int EndeFristMs = 10000;
@@ -66,4 +66,4 @@ private:
     int m_status = -1;
 };
 
-} // namespace umgebung
+} // namespace pruefstand

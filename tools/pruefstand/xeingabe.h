@@ -12,7 +12,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-namespace umgebung {
+namespace pruefstand {
 
 class XEingabe
 {
@@ -62,4 +62,4 @@ private:
     xcb_window_t m_wurzel = 0;
 };
 
-} // namespace umgebung
+} // namespace pruefstand
