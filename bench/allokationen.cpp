@@ -1,6 +1,6 @@
 // Counts the process's heap allocations: malloc, calloc and realloc pass through here to glibc.
 // Not in a sanitizer build, whose allocator is its own.
-#include "messen.h"
+#include "messung.h"
 
 #include <atomic>
 #include <cstddef>
@@ -27,20 +27,20 @@ extern "C" void *realloc(void *p, size_t n)
     allokationen.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, n);
 }
-long messen::allokationenBisher()
+long bench::allokationenBisher()
 {
     return allokationen.load();
 }
-bool messen::allokationenGezaehlt()
+bool bench::allokationenGezaehlt()
 {
     return true;
 }
 #else
-long messen::allokationenBisher()
+long bench::allokationenBisher()
 {
     return 0;
 }
-bool messen::allokationenGezaehlt()
+bool bench::allokationenGezaehlt()
 {
     return false;
 }

@@ -6,7 +6,7 @@
 // wait is measured. A handler that ran before its input was sent is a fault of the measurement
 // and fails the run; an input that never arrives is counted as lost.
 #include "form1.h"
-#include "messen.h"
+#include "messung.h"
 #include "regler.h"
 
 #include <QCheckBox>
@@ -24,12 +24,12 @@
 #include <thread>
 #endif
 
-namespace messen {
+namespace bench {
 
 #ifndef OSZI_XTEST
-void eingabe(oszi::Form1 &, Lauf &l)
+void eingabe(Kontext &k)
 {
-    if (l.x11)
+    if (k.x11)
         std::printf("\nInput's wait: built without XTest\n");
 }
 #else
@@ -43,15 +43,15 @@ struct Zeitmarke
     std::atomic<std::int64_t> zeit { 0 };
     void setzen()
     {
-        zeit = jetztNs();
+        zeit = monotonNs();
         ++anzahl;
     }
     // Waits until it has been set again since `vorher` was read; false after a second.
     bool abwarten(int vorher) const
     {
-        const std::int64_t bis = jetztNs() + 1'000'000'000;
+        const std::int64_t bis = monotonNs() + 1'000'000'000;
         while (anzahl.load() == vorher)
-            if (jetztNs() > bis)
+            if (monotonNs() > bis)
                 return false;
             else
                 std::this_thread::yield();
@@ -62,9 +62,9 @@ struct Zeitmarke
 // Waits for a condition, at most `ms` milliseconds; whether it came.
 bool bisZu(const std::function<bool()> &bedingung, int ms)
 {
-    const std::int64_t bis = jetztNs() + std::int64_t(ms) * 1'000'000;
+    const std::int64_t bis = monotonNs() + std::int64_t(ms) * 1'000'000;
     while (!bedingung())
-        if (jetztNs() > bis)
+        if (monotonNs() > bis)
             return false;
         else
             std::this_thread::yield();
@@ -100,18 +100,17 @@ struct Wartezeiten
 
 } // namespace
 
-void eingabe(oszi::Form1 &f, Lauf &l)
+void eingabe(Kontext &k)
 {
     using namespace oszi;
-    if (!l.x11)
+    Form1 &f = *k.fenster;
+    if (!k.x11)
         return;
     constexpr int Anzahl = 250;
     auto *knopf = f.element<QPushButton>("cmdStartStop");
     auto *haken = f.element<QCheckBox>("chkKoordAnzeigen");
     auto *zeitbasis = f.element<Regler>("sldZeitablenkung");
-    f.element<QRadioButton>("optSinus")->click();
-    f.element<Regler>("sldAmplitude")->setzeWert(200);
-    zeitbasis->setzeWert(1000);
+    sinusEinstellen(f);
     f.activateWindow();
     if (!QTest::qWaitForWindowActive(&f, 3000))
         std::printf("\nInput's wait: the window did not become active\n");
@@ -156,7 +155,7 @@ void eingabe(oszi::Form1 &f, Lauf &l)
         zufallsPause(zufall);
         const int vorher = ende.anzahl;
         x.knopf(XCB_BUTTON_RELEASE);
-        w.eintragen(ende, vorher, jetztNs());
+        w.eintragen(ende, vorher, monotonNs());
     };
 
     // Keys and clicks inside one long sweep.
@@ -173,15 +172,15 @@ void eingabe(oszi::Form1 &f, Lauf &l)
         x.zeigen(hakenPunkt);
         for (int i = 0; i < Anzahl; ++i) {
             zufallsPause(zufall);
-            const std::int64_t t0 = jetztNs();
+            const std::int64_t t0 = monotonNs();
             x.rundreise();
-            rundreisen.werte.push_back(double(jetztNs() - t0) / 1e3);
+            rundreisen.werte.push_back(double(monotonNs() - t0) / 1e3);
         }
         for (int i = 0; i < Anzahl; ++i) {
             zufallsPause(zufall);
             const int vorher = handler.anzahl;
             x.taste(XCB_KEY_PRESS, i % 2 ? rechts : links); // 1000 -> 999 -> 1000
-            tasten.eintragen(handler, vorher, jetztNs());
+            tasten.eintragen(handler, vorher, monotonNs());
             x.taste(XCB_KEY_RELEASE, i % 2 ? rechts : links);
         }
         for (int i = 0; i < Anzahl; ++i)
@@ -216,10 +215,10 @@ void eingabe(oszi::Form1 &f, Lauf &l)
         std::int64_t anfang = 0;
         f.setzeSchrittHaken([&] {
             if (!anfang) {
-                anfang = jetztNs();
+                anfang = monotonNs();
                 ++laeufe;
             }
-            if (jetztNs() - anfang > 2'000'000'000 && !f.strahl().Angehalten)
+            if (monotonNs() - anfang > 2'000'000'000 && !f.strahl().Angehalten)
                 knopf->click(); // the real click was lost: end the sweep anyway
         });
         knopf->click();
@@ -242,17 +241,23 @@ void eingabe(oszi::Form1 &f, Lauf &l)
     auto ausgeben = [&](const char *name, const Wartezeiten &w) {
         std::printf("  %-46s %6zu %8.1f %8.1f %8.1f %6d\n", name, w.werte.werte.size(),
             w.werte.median(), w.werte.quantil(0.99), w.werte.max(), w.verloren);
-        if (w.zuFrueh) {
-            std::printf("  FAULT: %d handlers ran before their input was sent\n", w.zuFrueh);
-            ++l.fehler;
-        }
+        k.wert(qPrintable(QString::fromUtf8(name) + ", median"), w.werte.median(), "µs");
+        k.wert(
+            qPrintable(QString::fromUtf8(name) + ", 99th percentile"), w.werte.quantil(0.99), "µs");
+        k.wert(qPrintable(QString::fromUtf8(name) + ", lost"), w.verloren, "");
+        if (w.zuFrueh)
+            k.fehlerMelden(
+                qPrintable(QStringLiteral("FAULT: %1 handlers ran before their input was sent")
+                               .arg(w.zuFrueh)));
     };
     ausgeben("key press -> the slider's notification", tasten);
     ausgeben("mouse release on the check box -> markers", klicks);
     ausgeben("release on Stop -> the sweep has returned", stopps);
     std::printf("  %-46s %6zu %8.1f %8.1f %8.1f\n", "(for scale: one X server round trip)",
         rundreisen.werte.size(), rundreisen.median(), rundreisen.quantil(0.99), rundreisen.max());
+    k.wert("one X server round trip, median", rundreisen.median(), "µs");
+    k.wert("one X server round trip, 99th percentile", rundreisen.quantil(0.99), "µs");
 }
 #endif
 
-} // namespace messen
+} // namespace bench

@@ -7,10 +7,10 @@
 #endif
 #define OSZI_TEXT(x) #x
 #define OSZI_ALS_TEXT(x) OSZI_TEXT(x)
-namespace messen {
+namespace bench {
 extern const int PolsterBytes;
 const int PolsterBytes = OSZI_POLSTER;
-} // namespace messen
+} // namespace bench
 
 #if OSZI_POLSTER > 0
 __asm__(".text\n.globl oszi_polster\n.type oszi_polster, "

@@ -5,7 +5,8 @@
 // created; Wayland: the first commit of a surface with a buffer attached, from the client
 // library's log), and the peak resident memory at that moment (VmHWM). Alternating, so that the
 // machine's drift cancels.
-#include "messen.h"
+#include "messung.h"
+#include "prozess.h"
 #include "waylandlog.h"
 
 #include <QProcess>
@@ -18,7 +19,7 @@
 #include <xcb/xcb.h>
 #endif
 
-namespace messen {
+namespace bench {
 
 namespace {
 
@@ -45,11 +46,12 @@ Start x11Messen(const QString &programm)
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     QProcess p;
-    const std::int64_t anfang = jetztNs();
+    pruefstand::binden(p);
+    const std::int64_t anfang = monotonNs();
     p.start(programm, {});
     const std::int64_t bis = anfang + 20'000'000'000;
     pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
-    while (s.ms < 0 && jetztNs() < bis && p.state() != QProcess::NotRunning) {
+    while (s.ms < 0 && monotonNs() < bis && p.state() != QProcess::NotRunning) {
         if (poll(&fd, 1, 100) <= 0) {
             p.waitForStarted(0);
             continue;
@@ -63,17 +65,13 @@ Start x11Messen(const QString &programm)
                     c, xcb_generate_id(c), n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                 xcb_flush(c);
             } else if (art == d->first_event + XCB_DAMAGE_NOTIFY && s.ms < 0) {
-                s.ms = double(jetztNs() - anfang) / 1e6;
+                s.ms = double(monotonNs() - anfang) / 1e6;
                 s.kb = double(spitzenSpeicherKb(long(p.processId())));
             }
             std::free(e);
         }
     }
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-    }
+    pruefstand::beenden(p, 5000);
     xcb_disconnect(c);
     return s;
 }
@@ -86,12 +84,13 @@ Start waylandMessen(const QString &programm)
     QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
     u.insert("WAYLAND_DEBUG", "client");
     p.setProcessEnvironment(u);
-    const std::int64_t anfang = jetztNs();
+    pruefstand::binden(p);
+    const std::int64_t anfang = monotonNs();
     p.start(programm, {});
     const std::int64_t bis = anfang + 20'000'000'000;
     QString log;
     unsigned flaeche = 0; // the surface with a buffer attached
-    while (s.ms < 0 && jetztNs() < bis && p.state() != QProcess::NotRunning) {
+    while (s.ms < 0 && monotonNs() < bis && p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(5);
         log += QString::fromLocal8Bit(p.readAllStandardError());
         qsizetype zeilenEnde;
@@ -101,54 +100,52 @@ Start waylandMessen(const QString &programm)
             if (z.anfrage && z.ist("wl_surface", "attach"))
                 flaeche = z.id;
             else if (flaeche && z.anfrage && z.ist("wl_surface", "commit") && z.id == flaeche) {
-                s.ms = double(jetztNs() - anfang) / 1e6;
+                s.ms = double(monotonNs() - anfang) / 1e6;
                 s.kb = double(spitzenSpeicherKb(long(p.processId())));
                 break;
             }
         }
     }
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-    }
+    pruefstand::beenden(p, 5000);
     return s;
 }
 
 } // namespace
 
-void start(Lauf &l)
+void start(Kontext &k)
 {
     const QString programme[2] = { QStringLiteral(OSZILLOSKOP), QStringLiteral(OSZI_ETIKETT) };
     const char *namen[2] = { "Oszilloskop", "standalone window with one label" };
     Reihe zeit[2], speicher[2];
-    for (int r = 0; r < std::max(9, l.runden); ++r)
-        for (int k = 0; k < 2; ++k) {
+    for (int r = 0; r < std::max(9, k.durchgaenge); ++r)
+        for (int j = 0; j < 2; ++j) {
             Start s;
 #ifdef OSZI_DAMAGE
-            if (l.x11)
-                s = x11Messen(programme[k]);
+            if (k.x11)
+                s = x11Messen(programme[j]);
 #endif
-            if (l.wayland)
-                s = waylandMessen(programme[k]);
+            if (k.wayland)
+                s = waylandMessen(programme[j]);
             if (s.ms < 0) {
-                if (l.x11 || l.wayland) {
-                    std::printf("\nStart-up: %s showed no frame\n", namen[k]);
-                    ++l.fehler;
-                }
+                if (k.x11 || k.wayland)
+                    k.fehlerMelden(qPrintable(QString::fromUtf8(namen[j]) + " showed no frame"));
                 return;
             }
-            zeit[k].werte.push_back(s.ms);
-            speicher[k].werte.push_back(s.kb);
+            zeit[j].werte.push_back(s.ms);
+            speicher[j].werte.push_back(s.kb);
         }
     std::printf("\nProcess start to its first frame as the window system sees it, and peak "
                 "resident memory then (medians over %zu starts each, alternating):\n",
         zeit[0].werte.size());
-    for (int k = 0; k < 2; ++k)
-        std::printf("  %-34s %7.1f ms (min %.1f, max %.1f)   %7.0f kB\n", namen[k],
-            zeit[k].median(), zeit[k].min(), zeit[k].max(), speicher[k].median());
+    for (int j = 0; j < 2; ++j)
+        std::printf("  %-34s %7.1f ms (min %.1f, max %.1f)   %7.0f kB\n", namen[j],
+            zeit[j].median(), zeit[j].min(), zeit[j].max(), speicher[j].median());
     std::printf("  ratios to the label window: first frame %.3f, peak memory %.3f\n",
         zeit[0].median() / zeit[1].median(), speicher[0].median() / speicher[1].median());
+    k.wert("start to first frame, Oszilloskop", zeit[0].median(), "ms");
+    k.wert("start to first frame, label window", zeit[1].median(), "ms");
+    k.wert("peak memory then, Oszilloskop", speicher[0].median() / 1024, "MB");
+    k.wert("peak memory then, label window", speicher[1].median() / 1024, "MB");
 }
 
-} // namespace messen
+} // namespace bench

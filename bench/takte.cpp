@@ -7,8 +7,8 @@
 // display (commits or drawing requests, damaged pixels).
 #include "anwendung.h"
 #include "form1.h"
-#include "messen.h"
-#include "regler.h"
+#include "messung.h"
+#include "prozess.h"
 #include "waylandlog.h"
 #include "zugang.h"
 
@@ -30,14 +30,14 @@
 #include <xcb/xcb.h>
 #endif
 
-namespace messen {
+namespace bench {
 
 namespace {
 
 constexpr double SweepSekunden = 3;
 
 // The frames' times (ns) and what each cost the display, summed up and printed.
-void ausgeben(const char *wie, const std::vector<std::int64_t> &zeiten,
+void ausgeben(Kontext &k, const char *wie, const std::vector<std::int64_t> &zeiten,
     const std::vector<double> &proFrame, const char *proFrameName, const std::vector<double> &pixel,
     double hz, double sekunden)
 {
@@ -60,6 +60,13 @@ void ausgeben(const char *wie, const std::vector<std::int64_t> &zeiten,
         abweichung.leer() ? 0.0 : 100.0 * double(nahe) / double(abweichung.werte.size()));
     std::printf("  per frame: %s median %.1f (max %.0f), damaged pixels median %.0f (max %.0f)\n",
         proFrameName, kosten.median(), kosten.max(), flaeche.median(), flaeche.max());
+    k.wert("frames per second during a sweep", double(zeiten.size()) / sekunden, "1/s");
+    k.wert("frames per refresh period", double(zeiten.size()) / sekunden / hz, "");
+    k.wert("|frame interval - refresh period|, median", abweichung.median(), "ms");
+    k.wert("|frame interval - refresh period|, 95th percentile", abweichung.quantil(0.95), "ms");
+    k.wert(qPrintable(QStringLiteral("%1 per frame, median").arg(QString::fromUtf8(proFrameName))),
+        kosten.median(), "");
+    k.wert("damaged pixels per frame, median", flaeche.median(), "");
 }
 
 // The child: reports its window and the screen's rate, waits for "los" on its input, runs the
@@ -69,13 +76,15 @@ struct Kind
     QProcess p;
     QString fenster;
     double hz = 0;
+    ~Kind() { pruefstand::beenden(p); }
     bool starten(const char *selbst, const QProcessEnvironment &u)
     {
         p.setProcessEnvironment(u);
+        pruefstand::binden(p);
         p.start(QString::fromLocal8Bit(selbst), { "--kind-sweep" });
         QByteArray aus;
-        const std::int64_t bis = jetztNs() + 20'000'000'000;
-        while (!aus.contains('\n') && p.state() != QProcess::NotRunning && jetztNs() < bis) {
+        const std::int64_t bis = monotonNs() + 20'000'000'000;
+        while (!aus.contains('\n') && p.state() != QProcess::NotRunning && monotonNs() < bis) {
             p.waitForReadyRead(100);
             aus += p.readAllStandardOutput();
         }
@@ -95,7 +104,7 @@ struct Kind
 };
 
 #ifdef OSZI_DAMAGE
-void x11(Lauf &l)
+void x11(Kontext &k)
 {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
@@ -106,9 +115,8 @@ void x11(Lauf &l)
     }
     std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     Kind kind;
-    if (!kind.starten(l.selbst, QProcessEnvironment::systemEnvironment())) {
-        std::printf("\nFrames: the sweep's child did not report its window\n");
-        ++l.fehler;
+    if (!kind.starten(k.selbst, QProcessEnvironment::systemEnvironment())) {
+        k.fehlerMelden("the sweep's child did not report its window");
         xcb_disconnect(c);
         return;
     }
@@ -134,7 +142,7 @@ void x11(Lauf &l)
             while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
                 if ((e->response_type & 0x7f) == d->first_event + XCB_DAMAGE_NOTIFY) {
                     const auto *n = reinterpret_cast<xcb_damage_notify_event_t *>(e);
-                    flaechen.push_back({ jetztNs(), double(n->area.width) * n->area.height });
+                    flaechen.push_back({ monotonNs(), double(n->area.width) * n->area.height });
                 }
                 std::free(e);
             }
@@ -145,8 +153,7 @@ void x11(Lauf &l)
     lauscher.join();
     xcb_disconnect(c);
     if (!gut) {
-        std::printf("\nFrames: the sweep's child failed\n");
-        ++l.fehler;
+        k.fehlerMelden("the sweep's child failed");
         return;
     }
     // A frame is a burst of drawing: areas less than 3 ms apart belong to one.
@@ -169,21 +176,21 @@ void x11(Lauf &l)
     }
     const double hz = kind.hz > 0 ? kind.hz : 60;
     const double spanne = zeiten.size() > 1 ? double(zeiten.back() - zeiten.front()) / 1e9 : 1;
-    ausgeben(kind.hz > 0 ? "X11 (DAMAGE events on the window, from another connection)"
-                         : "X11 (DAMAGE events; the server reports no refresh rate, the program "
-                           "paces to 60 Hz)",
+    ausgeben(k,
+        kind.hz > 0 ? "X11 (DAMAGE events on the window, from another connection)"
+                    : "X11 (DAMAGE events; the server reports no refresh rate, the program "
+                      "paces to 60 Hz)",
         zeiten, rechtecke, "drawn rectangles", pixel, hz, spanne);
 }
 #endif
 
-void wayland(Lauf &l)
+void wayland(Kontext &k)
 {
     QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
     u.insert("WAYLAND_DEBUG", "client");
     Kind kind;
-    if (!kind.starten(l.selbst, u) || !kind.laufen()) {
-        std::printf("\nFrames: the sweep's child failed\n");
-        ++l.fehler;
+    if (!kind.starten(k.selbst, u) || !kind.laufen()) {
+        k.fehlerMelden("the sweep's child failed");
         return;
     }
     // The commits, the damage and the frame callbacks (waylandlog.h); only what came during
@@ -212,20 +219,20 @@ void wayland(Lauf &l)
         pixel.erase(pixel.begin());
     }
     const double sekunden = zeiten.size() > 1 ? double(zeiten.back() - zeiten.front()) / 1e9 : 1;
-    ausgeben("Wayland (the client library's log: frame callbacks, commits, damage)", zeiten,
+    ausgeben(k, "Wayland (the client library's log: frame callbacks, commits, damage)", zeiten,
         commits, "commits", pixel, kind.hz > 0 ? kind.hz : 60, sekunden);
 }
 
 } // namespace
 
-void takte(Lauf &l)
+void takte(Kontext &k)
 {
 #ifdef OSZI_DAMAGE
-    if (l.x11)
-        x11(l);
+    if (k.x11)
+        x11(k);
 #endif
-    if (l.wayland)
-        wayland(l);
+    if (k.wayland)
+        wayland(k);
 }
 
 int kindSweep(int argc, char **argv)
@@ -238,9 +245,7 @@ int kindSweep(int argc, char **argv)
     f.starten();
     if (!QTest::qWaitForWindowExposed(&f, 10000))
         return 2;
-    f.element<QRadioButton>("optSinus")->click();
-    f.element<Regler>("sldAmplitude")->setzeWert(200);
-    f.element<Regler>("sldZeitablenkung")->setzeWert(1000);
+    bench::sinusEinstellen(f);
     std::printf("fenster 0x%llx hz %.3f\n", static_cast<unsigned long long>(f.winId()),
         f.screen()->refreshRate());
     std::fflush(stdout);
@@ -249,9 +254,9 @@ int kindSweep(int argc, char **argv)
     if (los != "los")
         return 3;
     auto *knopf = f.element<QPushButton>("cmdStartStop");
-    const std::int64_t ende = jetztNs() + std::int64_t(SweepSekunden * 1e9);
+    const std::int64_t ende = monotonNs() + std::int64_t(SweepSekunden * 1e9);
     f.setzeSchrittHaken([&] {
-        if (jetztNs() > ende && !f.strahl().Angehalten)
+        if (monotonNs() > ende && !f.strahl().Angehalten)
             knopf->click();
     });
     std::fprintf(stderr, "# sweep\n");
@@ -260,4 +265,4 @@ int kindSweep(int argc, char **argv)
     return 0;
 }
 
-} // namespace messen
+} // namespace bench

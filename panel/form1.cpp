@@ -131,7 +131,7 @@ void Form1::cmdStartStop_Click()
         if (m_tiefe >= MaxTiefe)
             return;
         ++m_tiefe;
-        Strahllauf(m_strahl, *m_lauf);
+        Strahllauf(m_strahl, *m_lauf, &schrittprofil());
         --m_tiefe;
         nachziehen();
         schirmBeschreiben();

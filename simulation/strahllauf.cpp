@@ -1,20 +1,20 @@
 #include "strahllauf.h"
 
-#include "messpunkt.h"
 #include "runden.h"
+#include "schrittprofil.h"
 #include "verzoegerung.h"
 #include "wellen.h"
 
 namespace oszi {
 
-void Strahllauf(Strahl &s, Umfeld &u)
+void Strahllauf(Strahl &s, Umfeld &u, Schrittprofil *profil)
 {
     // The start of the line drawn in the current step: the previous step's beam position.
     double AltX = s.StrahlX;
     float AltY = s.StrahlY;
 
     while (!s.Angehalten) {
-        OSZI_MESSPUNKT(Schritt);
+        OSZI_MESSPUNKT(profil, Schritt);
         if (u.gewaehlt(Welle::Sinus))
             s.StrahlY = SinusY(s.Zeit, s.Periode, u.amplitude());
         if (u.gewaehlt(Welle::Rechteck))
@@ -29,9 +29,9 @@ void Strahllauf(Strahl &s, Umfeld &u)
                 u.xMarkeBewegen(static_cast<float>(MarkenVersatz + s.StrahlX), MarkenSchiene);
         }
 
-        OSZI_MESSPUNKT(LinieVor);
+        OSZI_MESSPUNKT(profil, LinieVor);
         u.linieZeichnen(static_cast<float>(AltX), AltY, static_cast<float>(s.StrahlX), s.StrahlY);
-        OSZI_MESSPUNKT(LinieNach);
+        OSZI_MESSPUNKT(profil, LinieNach);
         AltX = s.StrahlX;
         AltY = s.StrahlY;
 
@@ -43,12 +43,12 @@ void Strahllauf(Strahl &s, Umfeld &u)
             u.schirmLoeschen();
         }
 
-        OSZI_MESSPUNKT(VerzoegerungVor);
+        OSZI_MESSPUNKT(profil, VerzoegerungVor);
         Verzoegerung();
-        OSZI_MESSPUNKT(VerzoegerungNach);
-        OSZI_MESSPUNKT(PumpeVor);
+        OSZI_MESSPUNKT(profil, VerzoegerungNach);
+        OSZI_MESSPUNKT(profil, PumpeVor);
         u.ereignissePumpen();
-        OSZI_MESSPUNKT(PumpeNach);
+        OSZI_MESSPUNKT(profil, PumpeNach);
         s.Zeit = s.Zeit + Zeitschritt;
     }
 }

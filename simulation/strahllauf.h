@@ -38,8 +38,11 @@ public:
     virtual void ereignissePumpen() = 0;
 };
 
+struct Schrittprofil;
+
 // Runs the beam until `strahl.Angehalten` is true at the top of a step. Called with
-// Angehalten false. Leaves the trace and the beam state as they are when it returns.
-void Strahllauf(Strahl &strahl, Umfeld &umfeld);
+// Angehalten false. Leaves the trace and the beam state as they are when it returns. In the
+// benchmark's build the steps' parts are summed in `profil`, if given (schrittprofil.h).
+void Strahllauf(Strahl &strahl, Umfeld &umfeld, Schrittprofil *profil = nullptr);
 
 } // namespace oszi

@@ -5,16 +5,8 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 
 namespace oszi {
-
-std::int64_t Anzeigetakt::monotonNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 Anzeigetakt::Anzeigetakt(Uhr uhr)
     : m_uhr(uhr)

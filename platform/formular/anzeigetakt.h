@@ -1,6 +1,7 @@
 #pragma once
 
 #include "taktgeber.h"
+#include "uhr.h"
 
 #include <array>
 #include <cstddef>
@@ -54,8 +55,6 @@ public:
     bool faellig();
     // Hands every pending change to its widget now.
     void nachziehen();
-
-    static std::int64_t monotonNs();
 
 private:
     std::array<Nachziehbar *, 8> m_offen {};

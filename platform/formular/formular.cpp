@@ -4,9 +4,9 @@
 #include "fenstersystem.h"
 #include "knappebeschriftung.h"
 #include "marke.h"
-#include "messpunkt.h"
 #include "regler.h"
 #include "schaltflaeche.h"
+#include "schrittprofil.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -196,9 +196,9 @@ void Formular::pumpen()
     if (m_haken)
         m_haken();
     if (m_takt.faellig()) {
-        OSZI_MESSPUNKT(TaktVor);
+        OSZI_MESSPUNKT(&m_profil, TaktVor);
         m_takt.nachziehen();
-        OSZI_MESSPUNKT(TaktNach);
+        OSZI_MESSPUNKT(&m_profil, TaktNach);
     }
     QCoreApplication::processEvents();
 }

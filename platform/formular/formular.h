@@ -3,6 +3,7 @@
 #include "anzeigetakt.h"
 #include "layout.h"
 #include "regler.h"
+#include "schrittprofil.h"
 
 #include <QHash>
 #include <QWidget>
@@ -74,6 +75,10 @@ public:
     // The one who follows every form's accessible names and descriptions, or nullptr.
     static void beobachten(Formularbeobachter *beobachter);
 
+    // The parts of the sweep's steps, in the benchmark's build (schrittprofil.h): the pump
+    // sums the frames' hand-overs here, and the sweep that pumps is handed it too.
+    Schrittprofil &schrittprofil() { return m_profil; }
+
     // The tab order's controls, by place.
     const std::vector<QWidget *> &tabFolge() const { return m_tabFolge; }
 
@@ -107,6 +112,7 @@ private:
     Anzeigetakt m_takt;
     QStyle *m_stil = nullptr; // owned as a child object
     std::function<void()> m_haken;
+    Schrittprofil m_profil;
     bool m_geladen = false;
     QWindow *m_fenster = nullptr; // the native window, once shown
     QMetaObject::Connection m_taktrate;

@@ -1,0 +1,128 @@
+#pragma once
+
+// What the benchmark's measurements share: a series of figures and its statistics, the
+// process's CPU time, the allocation count, the run's settings and the figures it reports,
+// and the table of measurements (main.cpp), one file each.
+#include "uhr.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace oszi {
+class Form1;
+}
+
+namespace bench {
+
+using oszi::monotonNs; // the clock of every measurement, comparable between processes
+
+struct Reihe
+{
+    std::vector<double> werte;
+
+    bool leer() const { return werte.empty(); }
+    double median() const
+    {
+        std::vector<double> w = werte;
+        std::sort(w.begin(), w.end());
+        const size_t n = w.size();
+        return n == 0 ? 0 : n % 2 ? w[n / 2] : (w[n / 2 - 1] + w[n / 2]) / 2;
+    }
+    // The q-quantile (0 ... 1), nearest rank.
+    double quantil(double q) const
+    {
+        if (werte.empty())
+            return 0;
+        std::vector<double> w = werte;
+        std::sort(w.begin(), w.end());
+        const size_t i = size_t(std::ceil(q * double(w.size()))) - 1;
+        return w[std::min(i, w.size() - 1)];
+    }
+    double min() const { return werte.empty() ? 0 : *std::min_element(werte.begin(), werte.end()); }
+    double max() const { return werte.empty() ? 0 : *std::max_element(werte.begin(), werte.end()); }
+};
+
+// "  name    median unit (min ..., max ...)"
+inline void zeile(const char *name, const Reihe &r, const char *einheit, int stellen = 0)
+{
+    std::printf("  %-44s %10.*f %-8s (min %.*f, max %.*f)\n", name, stellen, r.median(), einheit,
+        stellen, r.min(), stellen, r.max());
+}
+
+double prozessCpuSekunden(); // every thread of this process
+long allokationenBisher(); // malloc, calloc and realloc calls so far (0 where not counted)
+bool allokationenGezaehlt();
+long spitzenSpeicherKb(long pid); // VmHWM of a process, -1 if it cannot be read
+
+extern const int PolsterBytes; // how far this build's code is shifted (polster.cpp)
+
+// One figure of a run, as the results file holds it: the measurement, what was measured, the
+// value and its unit.
+struct Wert
+{
+    QString messung, groesse;
+    double wert;
+    QString einheit;
+};
+
+// A run: its settings, the window (for the measurements that use it), and what it found.
+struct Kontext
+{
+    bool x11 = false;
+    bool wayland = false;
+    int durchgaenge = 41; // rounds of each measurement's alternating slices
+    const char *selbst = nullptr; // this program, for its child processes
+    oszi::Form1 *fenster = nullptr;
+    const char *messung = ""; // the measurement running
+    int fehler = 0; // measurements that found a fault; the run exits non-zero then
+    std::vector<Wert> werte;
+
+    // A figure for the results file, under the running measurement.
+    void wert(const char *groesse, double w, const char *einheit)
+    {
+        werte.push_back({ QString::fromUtf8(messung), QString::fromUtf8(groesse), w,
+            QString::fromUtf8(einheit) });
+    }
+    // A fault of the measurement (an input handled before it was sent, a child that did not
+    // report): said, and the run fails.
+    void fehlerMelden(const char *text)
+    {
+        std::printf("\n%s: %s\n", messung, text);
+        ++fehler;
+    }
+};
+
+// One measurement of the table: its name for --nur, what it measures (for --liste), whether
+// it needs the front panel of this process, and the function.
+struct Messung
+{
+    const char *name;
+    const char *was;
+    bool mitFenster;
+    void (*messen)(Kontext &k);
+};
+
+// The measurements, one file each.
+void tempo(Kontext &k); // tempo.cpp
+void versteckt(Kontext &k); // versteckt.cpp
+void zeitgeber(Kontext &k); // zeitgeber.cpp
+void eingabe(Kontext &k); // eingabe.cpp
+void leerlauf(Kontext &k); // leerlauf.cpp
+void lage(Kontext &k); // lage.cpp
+void takte(Kontext &k); // takte.cpp
+void start(Kontext &k); // start.cpp
+
+// Child mode of this program (takte.cpp): the sweep run on its own for the frames.
+int kindSweep(int argc, char **argv);
+
+// The front panel set to the sine of amplitude 200 at time base 1000 (a wrap every 500 steps,
+// and with it a full-screen frame), or to manual mode at time base 10.
+void sinusEinstellen(oszi::Form1 &f);
+void manuellEinstellen(oszi::Form1 &f);
+
+} // namespace bench
