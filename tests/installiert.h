@@ -24,11 +24,11 @@ using pruefstand::Ergebnis;
 // The program starts and keeps running (on the offscreen platform, no display needed).
 inline bool startet(const QString &programm, QString *warum)
 {
-    QTemporaryDir laufzeit;
-    QFile::setPermissions(laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir xdgOrdner; // XDG_RUNTIME_DIR
+    QFile::setPermissions(xdgOrdner.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
     u.insert("QT_QPA_PLATFORM", "offscreen");
-    u.insert("XDG_RUNTIME_DIR", laufzeit.path());
+    u.insert("XDG_RUNTIME_DIR", xdgOrdner.path());
     QProcess p;
     p.setProcessEnvironment(u);
     pruefstand::binden(p);

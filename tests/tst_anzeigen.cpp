@@ -83,7 +83,7 @@ private:
         s.replace(QLatin1String("{X}"), xAnzeige);
         s.replace(QLatin1String("{ALT}"), alt);
         s.replace(QLatin1String("{W}"), QString::fromLatin1(w->socket()));
-        s.replace(QLatin1String("{WLAUFZEIT}"), QString::fromLatin1(w->ordner()));
+        s.replace(QLatin1String("{WORDNER}"), QString::fromLatin1(w->ordner()));
         s.replace(QLatin1String("{WPFAD}"), QString::fromLatin1(w->ordner() + '/' + w->socket()));
         s.replace(QLatin1String("{UEBERGABE}"), QString::number(UebergabeFd));
         return s;
@@ -247,26 +247,25 @@ private slots:
         zeile("DISPLAY", { "DISPLAY={X}" }, "xcb");
         zeile("DISPLAY, x11-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=x11" }, "xcb");
         zeile("DISPLAY, Wayland-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=wayland" }, "xcb");
-        zeile(
-            "WAYLAND_DISPLAY", { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WLAUFZEIT}" }, "wayland");
+        zeile("WAYLAND_DISPLAY", { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" }, "wayland");
         zeile("WAYLAND_DISPLAY als Pfad, tty-Sitzung",
             { "WAYLAND_DISPLAY={WPFAD}", "XDG_SESSION_TYPE=tty" }, "wayland");
         zeile("WAYLAND_DISPLAY, x11-Sitzung",
-            { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WLAUFZEIT}", "XDG_SESSION_TYPE=x11" },
+            { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}", "XDG_SESSION_TYPE=x11" },
             "wayland");
         zeile("WAYLAND_DISPLAY, Wayland-Sitzung",
-            { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WLAUFZEIT}", "XDG_SESSION_TYPE=wayland" },
+            { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}", "XDG_SESSION_TYPE=wayland" },
             "wayland");
         zeile("WAYLAND_DISPLAY, GNOME auf Wayland",
-            { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WLAUFZEIT}", "XDG_SESSION_TYPE=wayland",
+            { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}", "XDG_SESSION_TYPE=wayland",
                 "XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_DESKTOP=gnome" },
             "wayland");
-        zeile("beide", { "DISPLAY={X}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WLAUFZEIT}" },
+        zeile("beide", { "DISPLAY={X}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" },
             "wayland");
         zeile("altes DISPLAY und WAYLAND_DISPLAY",
-            { "DISPLAY={ALT}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WLAUFZEIT}" }, "wayland");
+            { "DISPLAY={ALT}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" }, "wayland");
         zeile("altes DISPLAY und WAYLAND_DISPLAY, GNOME auf Wayland",
-            { "DISPLAY={ALT}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WLAUFZEIT}",
+            { "DISPLAY={ALT}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}",
                 "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME" },
             "wayland");
         zeile("DISPLAY und altes WAYLAND_DISPLAY, Wayland-Sitzung",
@@ -277,7 +276,7 @@ private slots:
             "-platform offscreen", { "DISPLAY={ALT}" }, "offscreen", { "-platform", "offscreen" });
         zeile("-platform wayland",
             { "DISPLAY={X}", "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY={W}",
-                "XDG_RUNTIME_DIR={WLAUFZEIT}" },
+                "XDG_RUNTIME_DIR={WORDNER}" },
             "wayland", { "-platform", "wayland" });
         zeile("-display", { "DISPLAY={ALT}" }, "xcb", { "-display", "{X}" });
 

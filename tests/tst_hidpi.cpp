@@ -8,13 +8,14 @@
 #include "form1_layout.h"
 #include "pult.h"
 #include "regler.h"
-#include "runden.h"
 #include "testmain.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace oszi;
@@ -61,11 +62,11 @@ private slots:
         qInfo("pixel ratio %.2f: the crosshair is %d device pixels wide", dpr, breiten.first());
     }
 
-    // The screen's frame is two pixels of the window wide at every ratio, each of its edges on
+    // The screen's border is two pixels of the window wide at every ratio, each of its edges on
     // the device grid as Qt puts the widget's own (rounded half up), the drawing area between
     // 500 pixels across, and no device pixel of the box unpainted: the widget is rendered
     // without the window's background onto transparency, which shows any pixel it leaves.
-    void rahmenAufGanzenGeraetepixeln()
+    void einfassungAufGanzenGeraetepixeln()
     {
         Pult p;
         Form1 &f = p.f;
@@ -79,7 +80,6 @@ private slots:
         bild.setDevicePixelRatio(dpr);
         bild.fill(Qt::transparent);
         f.render(&bild, QPoint(), QRegion(), QWidget::DrawChildren);
-        auto geraet = [dpr](int fenster) { return runden(fenster * dpr); };
         const QRect kasten(Form1Rechteck("Picture1"));
         // The box's device pixels are those Qt gives the widget: its edges rounded half up.
         auto kante = [dpr](int fenster) { return int(std::floor(fenster * dpr + 0.5)); };
@@ -100,7 +100,9 @@ private slots:
         // pixel, from the first to the last (the crosshair in between), the frame after the
         // last, each as wide as its rounded edges say.
         auto lauf = [&](bool waagrecht) {
-            const int quer = geraet((waagrecht ? SchirmImFenster.y() : SchirmImFenster.x()) + 100);
+            // The middle of the row (column) 100 pixels into the drawing area.
+            const int quer
+                = int(((waagrecht ? SchirmImFenster.y() : SchirmImFenster.x()) + 100.5) * dpr);
             const int von = waagrecht ? d.left() : d.top();
             const int bis = waagrecht ? d.right() : d.bottom();
             int erstes = -1, letztes = -1;
@@ -112,15 +114,77 @@ private slots:
                 }
             return QList<int> { erstes - von, letztes - erstes + 1, bis - letztes };
         };
-        for (const bool waagrecht : { true, false }) {
-            const int a = waagrecht ? kasten.left() : kasten.top();
-            const QList<int> soll { kante(a + 2) - kante(a), kante(a + 502) - kante(a + 2),
-                kante(a + 504) - kante(a + 502) };
-            QCOMPARE(lauf(waagrecht), soll);
-            QVERIFY(std::abs(soll[1] - 500 * dpr) < 1);
-        }
+        // Device pixels of the frame before the drawing area, of the drawing area and of the
+        // frame after it, across (the box from window column 17) and down (from row 15): the
+        // box's edges and the drawing area's, at 2 and 502 pixels in, each rounded half up.
+        const struct
+        {
+            double verhaeltnis;
+            QList<int> quer, hoch;
+        } tabelle[] = {
+            { 1, { 2, 500, 2 }, { 2, 500, 2 } },
+            { 1.25, { 3, 625, 2 }, { 2, 625, 3 } },
+            { 1.5, { 3, 750, 3 }, { 3, 750, 3 } },
+            { 1.75, { 3, 875, 4 }, { 4, 875, 3 } },
+            { 2, { 4, 1000, 4 }, { 4, 1000, 4 } },
+            { 3, { 6, 1500, 6 }, { 6, 1500, 6 } },
+        };
+        const auto zeile = std::find_if(std::begin(tabelle), std::end(tabelle),
+            [dpr](const auto &z) { return z.verhaeltnis == dpr; });
+        QVERIFY2(zeile != std::end(tabelle), qPrintable(QString::number(dpr)));
+        QCOMPARE(kasten.topLeft(), QPoint(17, 15));
+        QCOMPARE(lauf(true), zeile->quer);
+        QCOMPARE(lauf(false), zeile->hoch);
         qInfo("pixel ratio %.2f: frame %d + %d device pixels, drawing area %d", dpr, lauf(true)[0],
             lauf(true)[2], lauf(true)[1]);
+    }
+
+    // After a sweep and its final frame the window, as the window system has it (a grab; none
+    // on Wayland), shows exactly the backing image: every device pixel of the drawing area but
+    // the crosshair's, which is drawn over it.
+    void fensterZeigtDenPuffer()
+    {
+        Pult p;
+        Form1 &f = p.f;
+        const qreal dpr = f.devicePixelRatioF();
+        // Wayland offers no grab; Qt's offscreen platform grabs its windows at one pixel ratio.
+        if (f.screen()->grabWindow(f.winId()).size() != f.size() * dpr)
+            QSKIP("no grab of the window's device pixels on this platform");
+        // What lies beyond the screen's edge has no pixels on the screen.
+        if (!f.screen()->geometry().contains(f.geometry()))
+            QSKIP("the window is larger than the screen at this ratio");
+        p.waehlen("optSaegezahn");
+        f.element<Regler>("sldZeitablenkung")->setzeWert(700);
+        p.lauf(1400); // one wrap, and a trace of 480 pixels after it
+        const QImage &puffer = f.element<Bildschirm>("Picture1")->puffer();
+        const QRect kasten(Form1Rechteck("Picture1"));
+        auto kante = [dpr](int fenster) { return int(std::floor(fenster * dpr + 0.5)); };
+        const QPoint ecke(kante(kasten.left() + 2), kante(kasten.top() + 2));
+        long gruen = 0, fadenkreuz = 0;
+        auto anders = [&] {
+            const QImage fenster
+                = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            long n = 0;
+            gruen = fadenkreuz = 0;
+            for (int y = 0; y < puffer.height(); ++y)
+                for (int x = 0; x < puffer.width(); ++x) {
+                    const QRgb ist = farbe(fenster, ecke.x() + x, ecke.y() + y);
+                    if (ist == Grau) {
+                        ++fadenkreuz;
+                        continue;
+                    }
+                    const QRgb soll = farbe(puffer, x, y);
+                    n += ist != soll;
+                    gruen += soll == Gruen;
+                }
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(anders(), 0L, 10000);
+        QVERIFY2(gruen > 400, qPrintable(QString::number(gruen))); // the last trace's pixels
+        // Nothing else is grey: at most two lines of a whole number of device pixels, as wide as
+        // the drawing area.
+        const int dicke = std::max(1, int(std::floor(dpr)));
+        QVERIFY(fadenkreuz <= 2L * dicke * puffer.width());
     }
 
     void scharfBeiVerhaeltnisZwei()

@@ -239,12 +239,12 @@ private slots:
         {
             pruefstand::EigenerXServer x;
             QVERIFY2(!x.anzeige().isEmpty(), "Xvfb does not start");
-            QTemporaryDir laufzeit;
+            QTemporaryDir xdgOrdner; // XDG_RUNTIME_DIR
             QFile::setPermissions(
-                laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                xdgOrdner.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QProcessEnvironment u = bauUmgebung();
             u.insert("DISPLAY", QString::fromLatin1(x.anzeige()));
-            u.insert("XDG_RUNTIME_DIR", laufzeit.path());
+            u.insert("XDG_RUNTIME_DIR", xdgOrdner.path());
             QProcess programm;
             programm.setProcessEnvironment(u);
             pruefstand::binden(programm);

@@ -385,7 +385,7 @@ private slots:
                 return bewegt >= 40;
             }(),
             60000);
-        const qint64 laufzeit = uhr.elapsed();
+        const qint64 dauer = uhr.elapsed();
         QCOMPARE(m_ereignisse.size(), imLauf);
 
         taste(0x20); // Space: stop
@@ -395,8 +395,8 @@ private slots:
                                      .contains(QStringLiteral("manuell, Auslenkung 250, "
                                                               "Zeitablenkung 10, Strahl steht")),
             20000);
-        qInfo("no event on the bus during %lld ms of sweep; %lld for the start and the stop",
-            laufzeit, qlonglong(m_ereignisse.size() - vorher));
+        qInfo("no event on the bus during %lld ms of sweep; %lld for the start and the stop", dauer,
+            qlonglong(m_ereignisse.size() - vorher));
         QCOMPARE(name(knopf), QStringLiteral("Start!"));
 
         // Return starts and stops it as well, and is heard the same way.
@@ -423,20 +423,25 @@ private slots:
     }
 
     // To the options and a wave: the amplitude slider's new name and the screen's new
-    // description reach the bus as text.
+    // description reach the bus as text. The focus is put on the options as a screen reader
+    // puts it, wherever the tests before left it.
     void betriebsart()
     {
         const qsizetype vorher = m_ereignisse.size();
-        for (int i = 0; i < 3; ++i)
-            taste(0xff09); // Tab: amplitude, frequency, options
+        const QDBusMessage r
+            = rufen(pfad("manuell"), QStringLiteral("org.a11y.atspi.Component"), "GrabFocus");
+        QVERIFY2(r.type() == QDBusMessage::ReplyMessage && !r.arguments().isEmpty()
+                && r.arguments()[0].toBool(),
+            qPrintable(r.errorMessage()));
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("manuell"), 20000);
         taste(0xff54); // Down: Sinus
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Sinus"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Auslenkung", "accessible-name", vorher), QStringList { "Amplitude" }, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(texte("Auslenkung", "accessible-description", vorher)
-                                     .join("")
-                                     .contains("0 an der Mittellinie"),
+        QTRY_VERIFY_WITH_TIMEOUT(
+            texte("Auslenkung", "accessible-description", vorher)
+                .contains(QStringLiteral("in Bildpunkten: 0 an der Mittellinie, keine Schwingung; "
+                                         "bis 250 unten: bis an den Rand des Schirms")),
             20000);
         QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher)
                                      .contains(QStringLiteral("Sinus, Amplitude 0, Periode 10, "

@@ -170,7 +170,7 @@ private slots:
     // A sweep as the compositor sees it (this test run again as a child, its requests logged by
     // the Wayland library): one commit per frame callback, and damage only where the frame
     // changed something: the screen, the markers' rails, the button whose caption changed.
-    void einCommitJeBild()
+    void einCommitJeTakt()
     {
         QProcess kind;
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
@@ -285,7 +285,7 @@ private slots:
     }
 };
 
-// The child of einCommitJeBild: a sweep of 150,000 steps in manual mode at 0.1 pixels a step,
+// The child of einCommitJeTakt: a sweep of 150,000 steps in manual mode at 0.1 pixels a step,
 // the markers on, on the compositor the parent started; its log marked on stderr.
 int kindLauf(int argc, char *argv[])
 {
@@ -300,7 +300,7 @@ int kindLauf(int argc, char *argv[])
     // The compositor tells a window which output it is on (wl_surface.enter) only once it has
     // shown a frame of it, and Qt 6.11 then repaints the whole window: the sweep begins after
     // the compositor has shown three.
-    struct Bilder : QObject
+    struct Takte : QObject
     {
         int n = 0;
         bool eventFilter(QObject *, QEvent *e) override

@@ -54,7 +54,7 @@ class TstX11 : public QObject
 private:
     std::unique_ptr<pruefstand::EigenerXServer> xserver;
     QString anzeige;
-    QTemporaryDir laufzeit;
+    QTemporaryDir xdgOrdner; // XDG_RUNTIME_DIR
     QProcess programm;
     QString fenster;
 
@@ -64,7 +64,7 @@ private:
         u.insert("DISPLAY", anzeige);
         u.remove("QT_QPA_PLATFORM");
         u.remove("WAYLAND_DISPLAY");
-        u.insert("XDG_RUNTIME_DIR", laufzeit.path());
+        u.insert("XDG_RUNTIME_DIR", xdgOrdner.path());
         return u;
     }
 
@@ -158,9 +158,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(laufzeit.isValid());
+        QVERIFY(xdgOrdner.isValid());
         QFile::setPermissions(
-            laufzeit.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            xdgOrdner.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         xserver = std::make_unique<pruefstand::EigenerXServer>();
         QVERIFY2(!xserver->anzeige().isEmpty(), "Xvfb does not start");
         anzeige = QString::fromLatin1(xserver->anzeige());
@@ -236,7 +236,12 @@ private slots:
         for (QPoint p : { QPoint(19, 17), QPoint(518, 17), QPoint(19, 516), QPoint(518, 516),
                  QPoint(100, 100) })
             QCOMPARE(farbe(b, p.x(), p.y()), Schwarz);
-        QVERIFY(farbe(b, 17, 100) != Schwarz); // the border
+        // The screen's sunken border in Fusion's colours: dark and shadow at the left, light
+        // and midlight at the right.
+        QCOMPARE(farbe(b, 17, 100), QRgb(0x9f9f9f));
+        QCOMPARE(farbe(b, 18, 100), QRgb(0x767676));
+        QCOMPARE(farbe(b, 520, 100), QRgb(0xffffff));
+        QCOMPARE(farbe(b, 519, 100), QRgb(0xcacaca));
         QCOMPARE(farbe(b, 526, 267), Schwarz); // Shape1's circle
         QCOMPARE(farbe(b, 18, 525), Schwarz); // Shape2's circle
         QCOMPARE(gruenImSchirm(b), 0);

@@ -84,7 +84,9 @@ class TstZugang : public PultTest
     Q_OBJECT
 
 private slots:
-    void bildschirmleser()
+    // The tree at rest: every control with its role and name, its state and its value, the
+    // options read in their frame, top to bottom, everything else on the window.
+    void baumInRuhe()
     {
         QAccessibleInterface *fenster = QAccessible::queryAccessibleInterface(f);
         QCOMPARE(fenster->role(), QAccessible::Window);
@@ -135,8 +137,6 @@ private slots:
         QCOMPARE(wert("sldFrequenz"), (QList<int> { 100, 1, 100 }));
         QCOMPARE(wert("sldZeitablenkung"), (QList<int> { 10, 0, 1000 }));
 
-        // The options are read in their frame, top to bottom; everything else lies on the
-        // window.
         const char *optionen[] = { "optManuell", "optSinus", "optRechteck", "optSaegezahn" };
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(k[optionen[i]].eltern, QStringLiteral("Frame1"));
@@ -144,14 +144,58 @@ private slots:
         }
         QCOMPARE(k["Frame1"].eltern, f->objectName());
         QCOMPARE(k["cmdStartStop"].eltern, f->objectName());
-        // What the sliders' ends mean, as the labels beside them say.
-        for (const char *ende : { "Aus", "Max" })
-            QVERIFY(k["sldZeitablenkung"].beschreibung.contains(QLatin1String(ende)));
-        for (const char *ende : { "1 oben, Max", "100 unten, Min" })
-            QVERIFY(k["sldFrequenz"].beschreibung.contains(QLatin1String(ende)));
-        QVERIFY(k["sldAmplitude"].beschreibung.contains(QLatin1String("250 Mittellinie")));
-        // The markers read the beam's coordinates, and offer nothing to set or do: Qt's bridge
-        // gives an object with a value the actions Increase and Decrease.
+    }
+
+    // What the sliders' ends mean, as the labels beside them say, in manual mode and in a
+    // wave's; the amplitude slider is named after the label shown under it.
+    void reglerBeschreibungen_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("regler");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("beschreibung");
+        const QString zeit = QStringLiteral(
+            "0 links, Aus: der Strahl steht; bis 1000 rechts, Max: der schnellste Lauf");
+        const QString frequenz = QStringLiteral("Periode in Zehnteln: 1 oben, Max: die höchste "
+                                                "Frequenz; bis 100 unten, Min: die niedrigste");
+        QTest::newRow("manuell, Auslenkung")
+            << "optManuell"
+            << "sldAmplitude"
+            << "Auslenkung"
+            << "Höhe des Strahls in Bildpunkten: 0 oben, 250 Mittellinie, 500 unten";
+        QTest::newRow("manuell, Zeitablenkung") << "optManuell"
+                                                << "sldZeitablenkung"
+                                                << "Zeitablenkung" << zeit;
+        QTest::newRow("manuell, Frequenz") << "optManuell"
+                                           << "sldFrequenz"
+                                           << "Frequenz" << frequenz;
+        QTest::newRow("Sinus, Amplitude")
+            << "optSinus"
+            << "sldAmplitude"
+            << "Amplitude"
+            << "in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: bis an den "
+               "Rand des Schirms";
+        QTest::newRow("Sägezahn, Zeitablenkung") << "optSaegezahn"
+                                                 << "sldZeitablenkung"
+                                                 << "Zeitablenkung" << zeit;
+    }
+    void reglerBeschreibungen()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, regler);
+        QFETCH(QString, name);
+        QFETCH(QString, beschreibung);
+        p->waehlen(qPrintable(option));
+        const auto k = baum(f);
+        QCOMPARE(k[regler].name, name);
+        QCOMPARE(k[regler].beschreibung, beschreibung);
+    }
+
+    // The markers read the beam's coordinates and offer nothing to set or do: Qt's bridge gives
+    // an object with a value the actions Increase and Decrease.
+    void markenNurZumLesen()
+    {
+        const auto k = baum(f);
         for (const char *marke : { "Shape1", "Shape2" }) {
             QAccessibleInterface *i
                 = QAccessible::queryAccessibleInterface(f->element<QWidget>(marke));
@@ -159,11 +203,13 @@ private slots:
             QVERIFY(!i->actionInterface());
             QVERIFY(k[marke].zustand.readOnly && !k[marke].zustand.focusable);
         }
-        // The screen says what it shows.
-        QCOMPARE(k["Picture1"].beschreibung,
-            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
+    }
 
-        // During a sweep the button says what a press does; afterwards it reads "Start!".
+    // During a sweep the button says what a press does and the screen that the beam runs;
+    // afterwards the button reads "Start!", and the x marker where the beam stands: 300 steps
+    // of 0.01 pixels.
+    void imLaufUndDanach()
+    {
         QString imLauf, schirmImLauf;
         p->lauf(300, [&](int k) {
             if (k == 5) {
@@ -175,52 +221,73 @@ private slots:
         QCOMPARE(imLauf, QStringLiteral("Stopp!"));
         QCOMPARE(schirmImLauf,
             QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl läuft"));
-        k = baum(f);
+        const auto k = baum(f);
         QCOMPARE(k["cmdStartStop"].name, QStringLiteral("Start!"));
-        QVERIFY(k["Picture1"].beschreibung.endsWith(QLatin1String("Strahl steht")));
-        // After the stop the x marker reads where the beam stands: 300 steps of 0.01 pixels.
+        QCOMPARE(k["Picture1"].beschreibung,
+            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
         QCOMPARE(k["Shape2"].name, QStringLiteral("x-Koordinate 3"));
         QCOMPARE(k["Shape1"].name, QStringLiteral("y-Koordinate 250"));
+    }
 
-        // A wave: the amplitude slider is named after the label shown, re-ranged, and the
-        // frequency slider stays enabled; back in manual mode it is disabled.
-        auto *sinus = f->element<QRadioButton>("optSinus");
-        QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
-        k = baum(f);
-        QCOMPARE(k["sldAmplitude"].name, QStringLiteral("Amplitude"));
-        QVERIFY(k["sldAmplitude"].beschreibung.contains(QLatin1String("0 an der Mittellinie")));
-        QCOMPARE(k["Picture1"].beschreibung,
-            QStringLiteral("Sinus, Amplitude 0, Periode 10, Zeitablenkung 10, Strahl steht"));
-        // The period in tenths with a decimal comma, and the time base's left end as labelled.
-        auto *fr = f->element<Regler>("sldFrequenz");
-        auto *zb = f->element<Regler>("sldZeitablenkung");
-        const struct
-        {
-            int frequenz, zeitablenkung;
-            const char *soll;
-        } faelle[] = {
-            { 95, 1000, "Periode 9,5, Zeitablenkung 1000," },
-            { 1, 0, "Periode 0,1, Zeitablenkung Aus," },
-        };
-        for (const auto &fall : faelle) {
-            fr->setzeWert(fall.frequenz);
-            zb->setzeWert(fall.zeitablenkung);
-            QVERIFY2(f->schirmBeschreibung().contains(QLatin1String(fall.soll)),
-                qPrintable(f->schirmBeschreibung()));
-        }
-        // Turning a slider by hand brings the screen's description up to date.
-        zb->steuerelement()->setFocus();
-        QTest::keyClick(zb->steuerelement(), Qt::Key_Right);
-        QVERIFY(baum(f)["Picture1"].beschreibung.contains(QLatin1String("Zeitablenkung 1,")));
-        QCOMPARE(wert("sldAmplitude"), (QList<int> { 0, 0, 250 }));
+    // A wave's mode: the amplitude slider re-ranged and the frequency slider enabled; back in
+    // manual mode it is disabled again.
+    void wellenbetrieb()
+    {
+        p->waehlen("optSinus");
+        auto k = baum(f);
+        QCOMPARE(k["sldAmplitude"].wert.toInt(), 0);
+        QCOMPARE(k["sldAmplitude"].max.toInt(), 250);
         QVERIFY(k["optSinus"].zustand.checked);
         QVERIFY(!k["sldFrequenz"].zustand.disabled);
         QVERIFY(k["lblAuslenkung"].zustand.invisible);
-        auto *manuell = f->element<QRadioButton>("optManuell");
-        QTest::mouseClick(manuell, Qt::LeftButton, {}, QPoint(8, manuell->height() / 2));
+        QVERIFY(!k["lblAmplitude"].zustand.invisible);
+        p->waehlen("optManuell");
         k = baum(f);
         QCOMPARE(k["sldAmplitude"].name, QStringLiteral("Auslenkung"));
         QVERIFY(k["sldFrequenz"].zustand.disabled);
+    }
+
+    // What the screen's description says: the mode, the amplitude under its label's name, a
+    // wave's period in tenths with a decimal comma, the time base (its left end as labelled)
+    // and whether the beam runs. Turning a slider by hand brings it up to date.
+    void schirmBeschreibung_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("frequenz");
+        QTest::addColumn<int>("zeitablenkung");
+        QTest::addColumn<QString>("soll");
+        QTest::addColumn<QString>("nachRechts"); // after one step of the time base by hand
+        QTest::newRow("manuell") << "optManuell" << 100 << 10
+                                 << "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"
+                                 << "manuell, Auslenkung 250, Zeitablenkung 11, Strahl steht";
+        QTest::newRow("Sinus, Periode 10")
+            << "optSinus" << 100 << 10
+            << "Sinus, Amplitude 0, Periode 10, Zeitablenkung 10, Strahl steht"
+            << "Sinus, Amplitude 0, Periode 10, Zeitablenkung 11, Strahl steht";
+        QTest::newRow("Sinus, Periode 9,5")
+            << "optSinus" << 95 << 999
+            << "Sinus, Amplitude 0, Periode 9,5, Zeitablenkung 999, Strahl steht"
+            << "Sinus, Amplitude 0, Periode 9,5, Zeitablenkung 1000, Strahl steht";
+        QTest::newRow("Rechteck, Periode 0,1, Aus")
+            << "optRechteck" << 1 << 0
+            << "Rechteck, Amplitude 0, Periode 0,1, Zeitablenkung Aus, Strahl steht"
+            << "Rechteck, Amplitude 0, Periode 0,1, Zeitablenkung 1, Strahl steht";
+    }
+    void schirmBeschreibung()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, frequenz);
+        QFETCH(int, zeitablenkung);
+        QFETCH(QString, soll);
+        QFETCH(QString, nachRechts);
+        p->waehlen(qPrintable(option));
+        f->element<Regler>("sldFrequenz")->setzeWert(frequenz);
+        auto *zb = f->element<Regler>("sldZeitablenkung");
+        zb->setzeWert(zeitablenkung);
+        QCOMPARE(f->schirmBeschreibung(), soll);
+        zb->steuerelement()->setFocus();
+        QTest::keyClick(zb->steuerelement(), Qt::Key_Right);
+        QCOMPARE(baum(f)["Picture1"].beschreibung, nachRechts);
     }
 
     // A value a screen reader writes is the user's input: the handler runs, a value outside

@@ -2,9 +2,10 @@
 // and the benchmark use, and takes it down when the command has ended. Its exit status is the
 // command's (128 + the signal's number if a signal ended it).
 //
-//   oszi_pruefstand [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]
+//   oszi_pruefstand [xvfb[:WxHxD] | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]
 //
-//   xvfb        its own Xvfb (DISPLAY) and runtime folder; no Wayland
+//   xvfb        its own Xvfb (DISPLAY) and runtime folder, its screen 1024x768x24 unless
+//               given; no Wayland
 //   weston      its own headless weston (WAYLAND_DISPLAY, QT_QPA_PLATFORM=wayland); no X
 //   zugangsbus  a screen reader's accessibility stack of its own, Qt's bridge on, and a
 //               listener that asks for every object, focus and window event, as Orca does,
@@ -82,11 +83,15 @@ int fehler(const char *deutsch, const char *englisch)
 int main(int argc, char **argv)
 {
     bool xvfb = false, weston = false, zugangsbus = false;
+    const char *bildschirm = "1024x768x24";
     int befehl = 1;
     for (; befehl < argc && qstrcmp(argv[befehl], "--") != 0; ++befehl) {
-        if (qstrcmp(argv[befehl], "xvfb") == 0)
+        if (qstrcmp(argv[befehl], "xvfb") == 0) {
             xvfb = true;
-        else if (qstrcmp(argv[befehl], "weston") == 0)
+        } else if (qstrncmp(argv[befehl], "xvfb:", 5) == 0) {
+            xvfb = true;
+            bildschirm = argv[befehl] + 5;
+        } else if (qstrcmp(argv[befehl], "weston") == 0)
             weston = true;
         else if (qstrcmp(argv[befehl], "zugangsbus") == 0)
             zugangsbus = true;
@@ -110,7 +115,7 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ordner->path()));
     };
     if (xvfb) {
-        x = std::make_unique<EigenerXServer>();
+        x = std::make_unique<EigenerXServer>(bildschirm);
         if (x->anzeige().isEmpty())
             return fehler("Xvfb startet nicht", "Xvfb does not start");
         eigenerOrdner();

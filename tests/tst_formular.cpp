@@ -1,0 +1,146 @@
+// The form run time: building a window from a layout, Load once before the window is shown,
+// the option group and the tab order, the controls' clicks, and the re-entrant event pump on
+// Qt's own dispatcher.
+#include "testformular.h"
+#include "testmain.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace oszi;
+using testformular::TestFormular;
+
+class TstFormular : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ladenEinmalVorDemZeigen()
+    {
+        TestFormular f;
+        QCOMPARE(f.ladungen, 0);
+        f.starten();
+        QCOMPARE(f.ladungen, 1);
+        QVERIFY(!f.sichtbarBeimLaden);
+        QVERIFY(f.isVisible());
+        f.starten();
+        QCOMPARE(f.ladungen, 1);
+        QCOMPARE(f.size(), QSize(640, 530));
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        QCOMPARE(f.element<QWidget>("Versteckt")->isHidden(), true);
+        QCOMPARE(f.element<QWidget>("Knopf")->geometry(), QRect(530, 10, 100, 30));
+        QCOMPARE(f.focusWidget(), f.element<QWidget>("Schirm")); // the first of the tab order
+    }
+
+    void pumpeLaeuftUeberQtsEigenenVerteiler()
+    {
+        // The tests run on the dispatcher the program chooses for itself: Qt's own, not GLib's.
+        const QByteArray verteiler
+            = QAbstractEventDispatcher::instance()->metaObject()->className();
+        QVERIFY2(!verteiler.contains("Glib"), verteiler.constData());
+    }
+
+    void dispatcherNurAlsVorgabe()
+    {
+        // Qt's own dispatcher is the default; a user's QT_NO_GLIB, empty to ask for GLib's,
+        // is kept.
+        const QByteArray vorher = qgetenv("QT_NO_GLIB");
+        const struct
+        {
+            const char *gesetzt; // nullptr: unset
+            const char *danach;
+        } faelle[] = { { nullptr, "1" }, { "", "" }, { "0", "0" } };
+        for (const auto &fall : faelle) {
+            if (fall.gesetzt)
+                qputenv("QT_NO_GLIB", fall.gesetzt);
+            else
+                qunsetenv("QT_NO_GLIB");
+            anwendungVorbereiten();
+            QVERIFY(qEnvironmentVariableIsSet("QT_NO_GLIB"));
+            QCOMPARE(qgetenv("QT_NO_GLIB"), QByteArray(fall.danach));
+        }
+        qputenv("QT_NO_GLIB", vorher);
+    }
+
+    void pumpeLiefertAllesUndIstWiedereintrittsfest()
+    {
+        TestFormular f;
+        f.starten();
+        QStringList ablauf;
+        auto *knopf = f.element<QPushButton>("Knopf");
+        // A handler that pumps again from inside the pump (as the sweep does), and a posted
+        // event that only the inner pump can deliver.
+        connect(knopf, &QPushButton::clicked, &f, [&] {
+            ablauf << "aussen an";
+            const auto innen = [&] { ablauf << "innen"; };
+            QMetaObject::invokeMethod(&f, innen, Qt::QueuedConnection);
+            f.pumpen();
+            ablauf << "aussen ab";
+        });
+        const auto klicken = [&] { knopf->click(); };
+        const auto danach = [&] { ablauf << "danach"; };
+        QMetaObject::invokeMethod(&f, klicken, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&f, danach, Qt::QueuedConnection);
+        f.pumpen();
+        QCOMPARE(ablauf, (QStringList { "aussen an", "danach", "innen", "aussen ab" }));
+    }
+
+    void optionenSindEineGruppe()
+    {
+        TestFormular f;
+        f.starten();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *a = f.element<QRadioButton>("optA");
+        auto *b = f.element<QRadioButton>("optB");
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        QVERIFY(b->isChecked());
+        QVERIFY(!a->isChecked());
+        // The tab order stops once in the group, at the selected option.
+        f.element<QWidget>("Knopf")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.element<QWidget>("Haken"));
+    }
+
+    void kontrollkaestchenUndKnopfKlicken()
+    {
+        TestFormular f;
+        f.starten();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *k = f.element<QCheckBox>("Haken");
+        QSignalSpy klicks(k, &QCheckBox::clicked);
+        QTest::mouseClick(k, Qt::LeftButton);
+        QCOMPARE(klicks.size(), 1);
+        QVERIFY(!k->isChecked());
+        k->setFocus();
+        QTest::keyClick(k, Qt::Key_Space);
+        QCOMPARE(klicks.size(), 2);
+        QVERIFY(k->isChecked());
+
+        auto *knopf = f.element<QPushButton>("Knopf");
+        knopf->setFocus();
+        QTest::keyClick(knopf, Qt::Key_Space);
+        QTest::keyClick(knopf, Qt::Key_Return);
+        QTest::keyClick(knopf, Qt::Key_Enter);
+        QTest::mouseClick(knopf, Qt::LeftButton);
+        QCOMPARE(f.klicks, 4);
+        // A new caption reaches the window with the next pump, as inside a running sweep.
+        auto imFenster
+            = [&] { return f.screen()->grabWindow(f.winId()).toImage().copy(knopf->geometry()); };
+        QTRY_VERIFY_WITH_TIMEOUT(!imFenster().isNull(), 5000);
+        const QImage vorher = imFenster();
+        knopf->setText("Stopp!");
+        QCOMPARE(imFenster(), vorher);
+        f.pumpen();
+        QVERIFY(imFenster() != vorher);
+    }
+};
+
+OSZI_TEST_MAIN(TstFormular)
+#include "tst_formular.moc"
