@@ -33,7 +33,7 @@ if(OSZI_X11 AND NOT (TARGET X11::xcb AND TARGET X11::xcb_xkb))
         "libxcb-xkb-dev). Without them the program does not notice its window being destroyed "
         "by another X client; to build so anyway, configure with -DOSZI_X11=OFF.")
 endif()
-add_feature_info(X11-Laufzeit OSZI_X11
+add_feature_info(X11-Fenstersystem OSZI_X11
     "the run time's X11 parts: the window-destruction guard, key repeats without releases")
 
 set(OSZI_XTEST OFF)

@@ -10,10 +10,10 @@ namespace oszi {
 // on one Qt runs on a newer one. Each was checked on Qt 6.4.2 (Debian 12), 6.8.2 (Debian 13)
 // and 6.11.2 (unstable); the test named pins it. The other places that rely on Qt's own
 // behaviour, the same on all three, say so where they are:
-// - the frame pacer's update requests kept from Qt's widgets (UpdateAnfragen, formular.cpp;
-//   tst_wayland::einCommitJeBild),
+// - the frame pacer's update requests kept from Qt's widgets (UpdateAnfragen,
+//   fenstersystem_wayland.cpp; tst_wayland::einCommitJeTakt),
 // - the platforms Qt tried, read from its "qt.qpa.plugin" messages, and its abort as the end
-//   of a failed start (anzeige.cpp; tst_anzeigen),
+//   of a failed start (anwendung.cpp; tst_anzeigen),
 // - the icon's own engine, for Qt's pixmap engine would scale the images (symbol.cpp;
 //   tst_installation),
 // - keys reaching the focus widget of a window that is not active (Schaltflaeche; tst_tasten),

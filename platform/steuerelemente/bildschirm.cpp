@@ -99,14 +99,14 @@ void Bildschirm::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const QRect flaeche(Einfassung, Einfassung, Flaeche, Flaeche);
     if (!flaeche.contains(event->rect()))
-        rahmenZeichnen(p);
+        einfassungZeichnen(p);
 
     const QRect ziel = event->rect() & flaeche;
     if (ziel.isEmpty())
         return;
     // The whole image, one image pixel to one device pixel on the window's grid (the paint
     // event's region clips it to what is due); at a fractional ratio the drawing area starts
-    // and ends on the same whole device pixels as the frame and the crosshair.
+    // and ends on the same whole device pixels as the border and the crosshair.
     p.drawImage(aufGeraetepixel(Einfassung, Einfassung, Einfassung + Flaeche, Einfassung + Flaeche),
         m_puffer);
 
@@ -118,7 +118,7 @@ QRectF Bildschirm::aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal 
 {
     const qreal dpr = devicePixelRatioF();
     const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
-    // Rounded half up, as Qt rounds a widget's own edges onto the device grid: the frame then
+    // Rounded half up, as Qt rounds a widget's own edges onto the device grid: the border then
     // meets the box's edge, and the pixels either side of a half are shared out evenly.
     auto geraet = [dpr](qreal fenster) { return std::floor(fenster * dpr + 0.5); };
     return QRectF(QPointF(geraet(ort.x() + links), geraet(ort.y() + oben)) / dpr,
@@ -126,9 +126,9 @@ QRectF Bildschirm::aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal 
         .translated(-ort);
 }
 
-void Bildschirm::rahmenZeichnen(QPainter &p) const
+void Bildschirm::einfassungZeichnen(QPainter &p) const
 {
-    // The sunken two-pixel frame of a picture box, in the colours of a sunken Windows panel:
+    // The sunken two-pixel border of a picture box, in the colours of a sunken Windows panel:
     // outside dark at the top and left, light at the bottom and right; inside shadow and
     // midlight. Each of its pixel rows and columns covers whole device pixels of the window, so
     // that at every ratio it is two pixels wide and leaves no device pixel unpainted between

@@ -64,7 +64,7 @@ private:
 
     void pufferAnlegen(qreal dpr);
     void objekteZeichnen(QPainter &p) const;
-    void rahmenZeichnen(QPainter &p) const;
+    void einfassungZeichnen(QPainter &p) const;
     // Pixels [links, rechts) x [oben, unten) of this widget as whole device pixels of the
     // window, each edge rounded half up as Qt rounds the widget's own, back in widget pixels.
     QRectF aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal unten) const;
