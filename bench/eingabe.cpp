@@ -150,11 +150,11 @@ void eingabe(Kontext &k)
                        const Zeitmarke &ende) {
         zufallsPause(zufall);
         const int gedruecktVorher = gedrueckt.anzahl;
-        x.knopf(XCB_BUTTON_PRESS);
+        x.maustaste(XCB_BUTTON_PRESS);
         gedrueckt.abwarten(gedruecktVorher);
         zufallsPause(zufall);
         const int vorher = ende.anzahl;
-        x.knopf(XCB_BUTTON_RELEASE);
+        x.maustaste(XCB_BUTTON_RELEASE);
         w.eintragen(ende, vorher, monotonNs());
     };
 
@@ -187,7 +187,7 @@ void eingabe(Kontext &k)
             klicken(x, zufall, klicks, handler);
         fertig = true;
     });
-    f.setzeSchrittHaken([&] {
+    f.setzeTreiber([&] {
         laeuft = true;
         if (fertig && !f.strahl().Angehalten)
             knopf->click();
@@ -213,7 +213,7 @@ void eingabe(Kontext &k)
     });
     for (int i = 0; bereit && i < Anzahl; ++i) {
         std::int64_t anfang = 0;
-        f.setzeSchrittHaken([&] {
+        f.setzeTreiber([&] {
             if (!anfang) {
                 anfang = monotonNs();
                 ++laeufe;
@@ -225,7 +225,7 @@ void eingabe(Kontext &k)
         zurueck.setzen();
     }
     stopper.join();
-    f.setzeSchrittHaken({});
+    f.setzeTreiber({});
     for (const auto &v : verbindungen)
         QObject::disconnect(v);
     f.element<QWidget>("Shape1")->removeEventFilter(&marken);

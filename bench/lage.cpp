@@ -29,8 +29,8 @@ void lage(Kontext &k)
         QRegularExpression::MultilineOption);
     for (int wiederholung = 0; wiederholung < 2; ++wiederholung)
         for (int i = 0; i < programme.size(); ++i) {
-            const pruefstand::Ergebnis e = pruefstand::ausfuehren(programme[i],
-                { "--nur", "tempo", "--ohne-ergebnisse", durchgaenge }, 300000);
+            const pruefstand::Ergebnis e = pruefstand::ausfuehren(
+                programme[i], { "--nur", "tempo", "--ohne-ergebnisse", durchgaenge }, 300000);
             const QRegularExpressionMatch m = zeile.match(e.aus);
             if (!m.hasMatch()) {
                 k.fehlerMelden(qPrintable(programme[i] + " gave no figures"));
@@ -46,7 +46,8 @@ void lage(Kontext &k)
                 "and 48 bytes), two runs each of %s rounds; sweep / delay, manual and sine:\n",
         qPrintable(durchgaenge));
     std::printf("  %-10s %-30s %s\n", "shift", "separately timed loops",
-        oszi::Schrittmessung ? "from the in-sweep costs" : "(in-sweep costs: the benchmark's build)");
+        oszi::Schrittmessung ? "from the in-sweep costs"
+                             : "(in-sweep costs: the benchmark's build)");
     Reihe spanne[2][2];
     for (size_t i = 0; i < ergebnisse.size(); ++i) {
         const Ergebnis &e = ergebnisse[i];
@@ -70,12 +71,14 @@ void lage(Kontext &k)
     std::printf("\n");
     const char *art[2] = { "manual", "sine" };
     for (int j = 0; j < 2; ++j) {
-        k.wert(qPrintable(QStringLiteral("spread of sweep / delay across layouts, separately timed, ")
-                              + QString::fromUtf8(art[j])),
+        k.wert(
+            qPrintable(QStringLiteral("spread of sweep / delay across layouts, separately timed, ")
+                + QString::fromUtf8(art[j])),
             spanne[0][j].max() - spanne[0][j].min(), "");
         if (oszi::Schrittmessung)
-            k.wert(qPrintable(QStringLiteral("spread of sweep / delay across layouts, in the sweep, ")
-                                  + QString::fromUtf8(art[j])),
+            k.wert(
+                qPrintable(QStringLiteral("spread of sweep / delay across layouts, in the sweep, ")
+                    + QString::fromUtf8(art[j])),
                 spanne[1][j].max() - spanne[1][j].min(), "");
     }
 }

@@ -172,24 +172,40 @@ bool ergebnisseSchreiben(const QString &ordner, const Kontext &k, const QString 
     return true;
 }
 
+// A figure as the README shows it: whole numbers from 1000 on, with thousands separated; three
+// significant digits below.
+QString zahl(double w)
+{
+    if (std::abs(w) >= 1000) {
+        QString t = QString::number(std::llround(w));
+        for (qsizetype i = t.size() - 3; i > (t.startsWith('-') ? 1 : 0); i -= 3)
+            t.insert(i, QLatin1Char(','));
+        return t;
+    }
+    if (w == 0)
+        return QStringLiteral("0");
+    const int stellen = std::max(0, 2 - int(std::floor(std::log10(std::abs(w)))));
+    return QString::number(w, 'f', stellen);
+}
+
 // The README's tables from results files: one table a platform, a column a run (the
 // benchmark's build, as shipped, as shipped with the accessibility bus), a row a figure.
 int tabelle(int argc, char **argv)
 {
-    struct Lauf
+    struct Ergebnisdatei
     {
         std::map<QString, QString> angaben;
         QStringList reihenfolge; // "messung\tgroesse", as written
         std::map<QString, QString> werte; // "messung\tgroesse" -> "value unit"
     };
-    std::vector<Lauf> laeufe;
+    std::vector<Ergebnisdatei> dateien;
     for (int i = 2; i < argc; ++i) {
         QFile f(QString::fromLocal8Bit(argv[i]));
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             std::fprintf(stderr, "oszi_bench: %s cannot be read\n", argv[i]);
             return 1;
         }
-        Lauf l;
+        Ergebnisdatei d;
         QTextStream ein(&f);
         ein.readLine(); // the header
         while (!ein.atEnd()) {
@@ -197,38 +213,44 @@ int tabelle(int argc, char **argv)
             if (z.size() != 4)
                 continue;
             if (z[0] == QLatin1String("lauf"))
-                l.angaben[z[1]] = z[2];
+                d.angaben[z[1]] = z[2];
             else {
-                l.reihenfolge << z[0] + '\t' + z[1];
-                l.werte[z[0] + '\t' + z[1]] = z[3].isEmpty() ? z[2] : z[2] + ' ' + z[3];
+                d.reihenfolge << z[0] + '\t' + z[1];
+                const QString w = zahl(z[2].toDouble());
+                d.werte[z[0] + '\t' + z[1]] = z[3].isEmpty() ? w : w + ' ' + z[3];
             }
         }
-        laeufe.push_back(l);
+        dateien.push_back(d);
     }
-    if (laeufe.empty())
+    if (dateien.empty())
         return 1;
-    const Lauf &erster = laeufe.front();
+    const Ergebnisdatei &erste = dateien.front();
     std::printf("Figures of one run (`./scripts/bench %s`, %s) on %s, %s cores, %s, Qt %s, %s:\n",
-        qPrintable(erster.angaben.at(QStringLiteral("durchgaenge"))),
-        qPrintable(erster.angaben.at(QStringLiteral("datum")).left(10)),
-        qPrintable(erster.angaben.at(QStringLiteral("prozessor"))),
-        qPrintable(erster.angaben.at(QStringLiteral("kerne"))),
-        qPrintable(erster.angaben.at(QStringLiteral("system"))),
-        qPrintable(erster.angaben.at(QStringLiteral("qt"))),
-        qPrintable(erster.angaben.at(QStringLiteral("uebersetzer"))));
+        qPrintable(erste.angaben.at(QStringLiteral("durchgaenge"))),
+        qPrintable(erste.angaben.at(QStringLiteral("datum")).left(10)),
+        qPrintable(erste.angaben.at(QStringLiteral("prozessor"))),
+        qPrintable(erste.angaben.at(QStringLiteral("kerne"))),
+        qPrintable(erste.angaben.at(QStringLiteral("system"))),
+        qPrintable(erste.angaben.at(QStringLiteral("qt"))),
+        qPrintable(erste.angaben.at(QStringLiteral("uebersetzer"))));
     const char *plattformen[][2] = { { "xcb", "X11 (Xvfb)" },
         { "wayland", "Wayland (weston, headless)" }, { "offscreen", "Qt's offscreen platform" } };
     for (const auto &[plattform, titel] : plattformen) {
-        std::vector<const Lauf *> spalten;
-        for (const Lauf &l : laeufe)
-            if (l.angaben.at(QStringLiteral("plattform")) == QLatin1String(plattform))
-                spalten.push_back(&l);
+        std::vector<const Ergebnisdatei *> spalten;
+        // The benchmark's build first, then the program as shipped, alone and with the bus.
+        for (const char *bau : { "the benchmark's build", "as shipped" })
+            for (const char *bus : { "no", "yes" })
+                for (const Ergebnisdatei &d : dateien)
+                    if (d.angaben.at(QStringLiteral("plattform")) == QLatin1String(plattform)
+                        && d.angaben.at(QStringLiteral("bau")) == QLatin1String(bau)
+                        && d.angaben.at(QStringLiteral("zugangsbus")) == QLatin1String(bus))
+                        spalten.push_back(&d);
         if (spalten.empty())
             continue;
         std::printf("\n%s:\n\n| measurement | figure |", titel);
-        for (const Lauf *l : spalten)
-            std::printf(" %s%s |", qPrintable(l->angaben.at(QStringLiteral("bau"))),
-                l->angaben.at(QStringLiteral("zugangsbus")) == QLatin1String("yes")
+        for (const Ergebnisdatei *d : spalten)
+            std::printf(" %s%s |", qPrintable(d->angaben.at(QStringLiteral("bau"))),
+                d->angaben.at(QStringLiteral("zugangsbus")) == QLatin1String("yes")
                     ? ", accessibility bus"
                     : "");
         std::printf("\n|---|---|");
@@ -239,16 +261,18 @@ int tabelle(int argc, char **argv)
         // the order the runs wrote them.
         for (const Messung &m : Messungen) {
             QStringList zeilen;
-            for (const Lauf *l : spalten)
-                for (const QString &schluessel : l->reihenfolge)
+            for (const Ergebnisdatei *d : spalten)
+                for (const QString &schluessel : d->reihenfolge)
                     if (schluessel.section('\t', 0, 0) == QLatin1String(m.name)
                         && !zeilen.contains(schluessel))
                         zeilen << schluessel;
             for (const QString &z : zeilen) {
-                std::printf("| %s | %s |", m.name, qPrintable(z.section('\t', 1)));
-                for (const Lauf *l : spalten) {
-                    const auto w = l->werte.find(z);
-                    std::printf(" %s |", w == l->werte.end() ? "" : qPrintable(w->second));
+                QString groesse = z.section('\t', 1);
+                groesse.replace('|', QLatin1String("\\|"));
+                std::printf("| %s | %s |", m.name, qPrintable(groesse));
+                for (const Ergebnisdatei *d : spalten) {
+                    const auto w = d->werte.find(z);
+                    std::printf(" %s |", w == d->werte.end() ? "" : qPrintable(w->second));
                 }
                 std::printf("\n");
             }

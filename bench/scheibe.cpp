@@ -58,7 +58,7 @@ Sweep::Sweep(oszi::Form1 &f)
     // Counts every pump, in a slice and out of it (the loops that pump pay for the hook as
     // the sweep does), and ends the slice at its last step.
     auto *knopf = f.element<QPushButton>("cmdStartStop");
-    f.setzeSchrittHaken([this, knopf] {
+    f.setzeTreiber([this, knopf] {
         if (++m_pumpen == m_schritte && m_imSweep)
             knopf->click();
     });
@@ -68,7 +68,7 @@ Sweep::~Sweep()
 {
     m_f.removeEventFilter(m_merker);
     delete m_merker;
-    m_f.setzeSchrittHaken({});
+    m_f.setzeTreiber({});
 }
 
 Scheibe Sweep::scheibe(long schritte)

@@ -255,7 +255,7 @@ int kindSweep(int argc, char **argv)
         return 3;
     auto *knopf = f.element<QPushButton>("cmdStartStop");
     const std::int64_t ende = monotonNs() + std::int64_t(SweepSekunden * 1e9);
-    f.setzeSchrittHaken([&] {
+    f.setzeTreiber([&] {
         if (monotonNs() > ende && !f.strahl().Angehalten)
             knopf->click();
     });

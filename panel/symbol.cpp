@@ -25,7 +25,7 @@ const QList<QRgb> &Farben16()
 
 struct Farbsatz
 {
-    QRgb gehaeuse, umriss, schirm, gitter, spur, knopf;
+    QRgb gehaeuse, umriss, schirm, gitter, spur, drehknopf;
 };
 
 QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
@@ -56,7 +56,7 @@ QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
     }
     // Controls on the right: a knob and a button.
     p.setPen(QColor(f.umriss));
-    p.setBrush(QColor(f.knopf));
+    p.setBrush(QColor(f.drehknopf));
     p.drawEllipse(QRect(int(25 * s), int(5 * s), int(5 * s), int(5 * s)));
     p.drawRect(QRect(int(25 * s), int(15 * s), int(5 * s), int(3 * s)));
     p.drawRect(QRect(int(3 * s), int(26 * s), int(20 * s), int(3 * s)));

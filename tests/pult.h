@@ -2,8 +2,8 @@
 
 // The front panel under test: started, its window exposed, and no driver left in its pump
 // when it goes.
-#include "eingabe.h"
 #include "form1.h"
+#include "gepostet.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -24,7 +24,7 @@ struct Pult
         if (!QTest::qWaitForWindowExposed(&f))
             qFatal("window not exposed");
     }
-    ~Pult() { f.setzeSchrittHaken({}); }
+    ~Pult() { f.setzeTreiber({}); }
     Pult(const Pult &) = delete;
     Pult &operator=(const Pult &) = delete;
 
@@ -41,7 +41,7 @@ struct Pult
     {
         const int start = pumpen;
         m_grenzeErreicht = false;
-        f.setzeSchrittHaken([this, start, grenze, proSchritt = std::move(proSchritt)] {
+        f.setzeTreiber([this, start, grenze, proSchritt = std::move(proSchritt)] {
             ++pumpen;
             const int k = pumpen - start;
             if (proSchritt)
@@ -71,7 +71,7 @@ struct Pult
             },
             n + 1000);
         QTest::mouseClick(knopf(), Qt::LeftButton);
-        f.setzeSchrittHaken({});
+        f.setzeTreiber({});
         QVERIFY2(!m_grenzeErreicht, "the stop click did not stop the sweep");
     }
 

@@ -5,9 +5,9 @@
 //
 // OSZI_AFFE_SEED=n picks one seed (default: three fixed ones), OSZI_AFFE_AKTIONEN=n the
 // actions per seed (default 20000).
-#include "eingabe.h"
 #include "form1.h"
 #include "form1_layout.h"
+#include "gepostet.h"
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"
@@ -264,7 +264,7 @@ private slots:
         Pult p;
         Form1 &f = p.f;
         Affe affe(f, saat);
-        std::mt19937 takt(saat ^ 0x5eed);
+        std::mt19937 schrittwahl(saat ^ 0x5eed); // which steps get an action
 
         // Inside a sweep: between two steps, now and then an action; once the budget is
         // spent, stop clicks until every sweep has ended.
@@ -275,7 +275,7 @@ private slots:
                 ++affe.schritte;
                 affe.pruefen("im Lauf");
                 if (affe.aktionen < ziel) {
-                    if (takt() % 6 == 0) {
+                    if (schrittwahl() % 6 == 0) {
                         affe.handeln();
                         ++affe.imLauf;
                     }
@@ -294,7 +294,7 @@ private slots:
             QCoreApplication::processEvents();
         QVERIFY(f.strahl().Angehalten);
         QCOMPARE(f.tiefe(), 0);
-        f.setzeSchrittHaken({});
+        f.setzeTreiber({});
         affe.pruefen("am Ende");
         qInfo("seed %u: %ld actions, %ld of them inside a sweep, %ld sweep steps, deepest nesting "
               "%d, "

@@ -99,7 +99,7 @@ private slots:
         // Across a row and down a column of the screen: the frame before the first black
         // pixel, from the first to the last (the crosshair in between), the frame after the
         // last, each as wide as its rounded edges say.
-        auto lauf = [&](bool waagrecht) {
+        auto querschnitt = [&](bool waagrecht) {
             // The middle of the row (column) 100 pixels into the drawing area.
             const int quer
                 = int(((waagrecht ? SchirmImFenster.y() : SchirmImFenster.x()) + 100.5) * dpr);
@@ -133,10 +133,10 @@ private slots:
             [dpr](const auto &z) { return z.verhaeltnis == dpr; });
         QVERIFY2(zeile != std::end(tabelle), qPrintable(QString::number(dpr)));
         QCOMPARE(kasten.topLeft(), QPoint(17, 15));
-        QCOMPARE(lauf(true), zeile->quer);
-        QCOMPARE(lauf(false), zeile->hoch);
-        qInfo("pixel ratio %.2f: frame %d + %d device pixels, drawing area %d", dpr, lauf(true)[0],
-            lauf(true)[2], lauf(true)[1]);
+        QCOMPARE(querschnitt(true), zeile->quer);
+        QCOMPARE(querschnitt(false), zeile->hoch);
+        qInfo("pixel ratio %.2f: border %d + %d device pixels, drawing area %d", dpr,
+            querschnitt(true)[0], querschnitt(true)[2], querschnitt(true)[1]);
     }
 
     // After a sweep and its final frame the window, as the window system has it (a grab; none

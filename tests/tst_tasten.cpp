@@ -190,8 +190,8 @@ private slots:
         auto klick = [&](QPoint global) {
             const int vorher = b.mausLos;
             x.zeigen(global);
-            x.knopf(XCB_BUTTON_PRESS);
-            x.knopf(XCB_BUTTON_RELEASE);
+            x.maustaste(XCB_BUTTON_PRESS);
+            x.maustaste(XCB_BUTTON_RELEASE);
             x.rundreise();
             QTRY_VERIFY_WITH_TIMEOUT(b.mausLos > vorher, 10000);
         };
@@ -334,7 +334,7 @@ private slots:
             // Once the hold is over and has settled for 2000 steps, a sweep that still runs is
             // stopped here; that click, like the start below, is not the hold's.
             int nachher = 0, eigene = 0;
-            f.setzeSchrittHaken([&] {
+            f.setzeTreiber([&] {
                 begonnen = true;
                 if (fertig && ++nachher > 2000 && !f.strahl().Angehalten) {
                     ++eigene;
@@ -350,7 +350,7 @@ private slots:
             }
             QTRY_VERIFY_WITH_TIMEOUT(fertig && f.strahl().Angehalten && f.tiefe() == 0, 20000);
             halten.join();
-            f.setzeSchrittHaken({});
+            f.setzeTreiber({});
             umschaltungen << klicks - anfang - eigene;
             QVERIFY2(zaehler.gedrueckt >= vorher + 20, "the server did not repeat the held key");
         }

@@ -156,7 +156,7 @@ private slots:
             },
             20000000);
         QTest::mouseClick(p.knopf(), Qt::LeftButton); // returns when the sweep has ended
-        p.f.setzeSchrittHaken({});
+        p.f.setzeTreiber({});
         QVERIFY2(!p.grenzeErreicht(), qPrintable(QStringLiteral("stuck in phase %1").arg(phase)));
         qInfo("%s: %d x %d, then back to 700 x 639, in %d steps of sweep",
             zustand == Qt::WindowMaximized ? "maximised" : "full screen", gross.width(),
@@ -322,7 +322,7 @@ int kindLauf(int argc, char *argv[])
     std::fprintf(stderr, "# rand %d %d\n", rand.left(), rand.top());
     auto *knopf = f.element<QPushButton>("cmdStartStop");
     int schritte = 0;
-    f.setzeSchrittHaken([&] {
+    f.setzeTreiber([&] {
         if (++schritte == 150000) {
             std::fprintf(stderr, "# halt\n"); // the stop's caption and final frame come after
             knopf->click();

@@ -371,7 +371,7 @@ private slots:
         });
         tastePosten(knopf, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(knopf->text(), QStringLiteral("Start!"), 10000);
-        f->setzeSchrittHaken({});
+        f->setzeTreiber({});
         QVERIFY(!p->grenzeErreicht());
         QCOMPARE(schritte, 30);
         QCOMPARE(knopf->text(), QStringLiteral("Start!"));
@@ -427,7 +427,7 @@ private slots:
         tastePosten(knopf, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(
             schritte >= 600 && knopf->text() == QStringLiteral("Start!"), 10000);
-        f->setzeSchrittHaken({});
+        f->setzeTreiber({});
         QVERIFY(!p->grenzeErreicht());
         QCOMPARE(schritte, 600);
         const QImage &bild = f->element<Bildschirm>("Picture1")->puffer();

@@ -83,14 +83,14 @@ int fehler(const char *deutsch, const char *englisch)
 int main(int argc, char **argv)
 {
     bool xvfb = false, weston = false, zugangsbus = false;
-    const char *bildschirm = "1024x768x24";
+    const char *monitor = "1024x768x24";
     int befehl = 1;
     for (; befehl < argc && qstrcmp(argv[befehl], "--") != 0; ++befehl) {
         if (qstrcmp(argv[befehl], "xvfb") == 0) {
             xvfb = true;
         } else if (qstrncmp(argv[befehl], "xvfb:", 5) == 0) {
             xvfb = true;
-            bildschirm = argv[befehl] + 5;
+            monitor = argv[befehl] + 5;
         } else if (qstrcmp(argv[befehl], "weston") == 0)
             weston = true;
         else if (qstrcmp(argv[befehl], "zugangsbus") == 0)
@@ -115,7 +115,7 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ordner->path()));
     };
     if (xvfb) {
-        x = std::make_unique<EigenerXServer>(bildschirm);
+        x = std::make_unique<EigenerXServer>(monitor);
         if (x->anzeige().isEmpty())
             return fehler("Xvfb startet nicht", "Xvfb does not start");
         eigenerOrdner();

@@ -72,7 +72,7 @@ struct X11Antwort
         KeinName, // not a display name
     };
     Art art = Unbekannt;
-    int bildschirm = 0; // the screen asked for
+    int monitor = 0; // the screen asked for
 };
 
 X11Antwort fragen(const char *anzeige)
@@ -80,7 +80,7 @@ X11Antwort fragen(const char *anzeige)
     X11Antwort antwort;
     char *rechner = nullptr;
     int nummer = 0;
-    if (!xcb_parse_display(anzeige, &rechner, &nummer, &antwort.bildschirm)) {
+    if (!xcb_parse_display(anzeige, &rechner, &nummer, &antwort.monitor)) {
         antwort.art = X11Antwort::KeinName;
         return antwort;
     }
@@ -89,7 +89,7 @@ X11Antwort fragen(const char *anzeige)
     switch (xcb_connection_has_error(c)) {
     case 0:
         // libxcb up to 1.15 takes any screen number; Qt's platform does not.
-        antwort.art = antwort.bildschirm < xcb_setup_roots_length(xcb_get_setup(c))
+        antwort.art = antwort.monitor < xcb_setup_roots_length(xcb_get_setup(c))
             ? X11Antwort::Erreichbar
             : X11Antwort::KeinBildschirm;
         break;
@@ -214,8 +214,8 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
             "the X server at " + name + " refused access" + klammer };
     case X11Antwort::KeinBildschirm:
         return { "der X-Server unter " + name + " hat keinen Bildschirm "
-                + std::to_string(antwort.bildschirm),
-            "the X server at " + name + " has no screen " + std::to_string(antwort.bildschirm) };
+                + std::to_string(antwort.monitor),
+            "the X server at " + name + " has no screen " + std::to_string(antwort.monitor) };
     case X11Antwort::KeinName:
         return { name + " ist kein Name einer X-Anzeige", name + " is not an X display name" };
     case X11Antwort::Erreichbar:

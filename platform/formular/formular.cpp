@@ -193,8 +193,8 @@ void Formular::starten()
 
 void Formular::pumpen()
 {
-    if (m_haken)
-        m_haken();
+    if (m_treiber)
+        m_treiber();
     if (m_takt.faellig()) {
         OSZI_MESSPUNKT(&m_profil, TaktVor);
         m_takt.nachziehen();
@@ -268,13 +268,13 @@ QList<QWidget *> Formular::mitglieder(const QWidget *gruppe) const
     return m;
 }
 
-void Formular::taktrateVerfolgen(QScreen *bildschirm)
+void Formular::taktrateVerfolgen(QScreen *monitor)
 {
     disconnect(m_taktrate);
-    if (!bildschirm)
+    if (!monitor)
         return;
-    m_takt.setzeTaktrate(bildschirm->refreshRate());
-    m_taktrate = connect(bildschirm, &QScreen::refreshRateChanged, this,
+    m_takt.setzeTaktrate(monitor->refreshRate());
+    m_taktrate = connect(monitor, &QScreen::refreshRateChanged, this,
         [this](qreal hz) { m_takt.setzeTaktrate(hz); });
 }
 

@@ -70,7 +70,7 @@ public:
 
     // A driver that acts inside a running sweep (the tests, the benchmark, the random-input
     // test): called at the start of every pump, before the events are delivered.
-    void setzeSchrittHaken(std::function<void()> haken) { m_haken = std::move(haken); }
+    void setzeTreiber(std::function<void()> treiber) { m_treiber = std::move(treiber); }
 
     // The one who follows every form's accessible names and descriptions, or nullptr.
     static void beobachten(Formularbeobachter *beobachter);
@@ -100,7 +100,7 @@ protected:
     bool eventFilter(QObject *objekt, QEvent *event) override; // the labels' visibility
 
 private:
-    void taktrateVerfolgen(QScreen *bildschirm); // the frames follow this screen's refresh
+    void taktrateVerfolgen(QScreen *monitor); // the frames follow this screen's refresh
     QWidget *erzeugen(const Element &e);
     bool nimmtFokus(QWidget *w) const;
     void namenNachBeschriftung(QWidget *beschriftung);
@@ -111,7 +111,7 @@ private:
     std::vector<QWidget *> m_tabFolge;
     Anzeigetakt m_takt;
     QStyle *m_stil = nullptr; // owned as a child object
-    std::function<void()> m_haken;
+    std::function<void()> m_treiber;
     Schrittprofil m_profil;
     bool m_geladen = false;
     QWindow *m_fenster = nullptr; // the native window, once shown

@@ -43,7 +43,7 @@ public:
         xcb_test_fake_input(m_c, art, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_c);
     }
-    void knopf(std::uint8_t art) { taste(art, 1); }
+    void maustaste(std::uint8_t art) { taste(art, 1); }
     // The pointer to a point of the screen; returns once the server has moved it.
     void zeigen(QPoint global)
     {

@@ -4,14 +4,14 @@
 
 namespace pruefstand {
 
-EigenerXServer::EigenerXServer(const char *bildschirm, const QList<QByteArray> &weitere)
+EigenerXServer::EigenerXServer(const char *monitor, const QList<QByteArray> &weitere)
 {
     int rohr[2];
     if (pipe(rohr) != 0)
         return;
     // The server writes its display's number to the pipe once it accepts connections.
     QList<QByteArray> argumente { "Xvfb", "-displayfd", QByteArray::number(rohr[1]), "-screen", "0",
-        bildschirm, "-nolisten", "tcp" };
+        monitor, "-nolisten", "tcp" };
     argumente += weitere;
     const int lesen = rohr[0];
     const bool gestartet = m_xvfb.starten(argumente, [lesen] { close(lesen); });

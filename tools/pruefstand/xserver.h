@@ -12,11 +12,11 @@ namespace pruefstand {
 class EigenerXServer
 {
 public:
-    // `bildschirm`: Xvfb's screen, width x height x depth. `weitere`: Xvfb's other options;
+    // `monitor`: Xvfb's screen, width x height x depth. `weitere`: Xvfb's other options;
     // by default -noreset, since otherwise the server resets whenever its last client goes
     // (a program just ended), and a program started in that moment can fail to connect.
     explicit EigenerXServer(
-        const char *bildschirm = "1024x768x24", const QList<QByteArray> &weitere = { "-noreset" });
+        const char *monitor = "1024x768x24", const QList<QByteArray> &weitere = { "-noreset" });
     EigenerXServer(const EigenerXServer &) = delete;
     EigenerXServer &operator=(const EigenerXServer &) = delete;
 
