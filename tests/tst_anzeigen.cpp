@@ -324,7 +324,7 @@ private slots:
     // cannot draw on.
     void eigeneXServer_data()
     {
-        QTest::addColumn<QString>("bildschirm");
+        QTest::addColumn<QString>("monitor");
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("schlicht");
         QTest::addColumn<QString>("oszilloskop");
@@ -335,7 +335,7 @@ private slots:
                                     << "xcb" << QStringList();
         QTest::newRow("kein Bildschirm 1")
             << "1024x768x24"
-            << "bildschirm1"
+            << "monitor1"
             << ""
             << "" << QStringList { "hat keinen Bildschirm 1", "has no screen 1" };
         QTest::newRow("falscher Schlüssel")
@@ -355,7 +355,7 @@ private slots:
     }
     void eigeneXServer()
     {
-        QFETCH(QString, bildschirm);
+        QFETCH(QString, monitor);
         QFETCH(QString, art);
         QFETCH(QString, schlicht);
         QFETCH(QString, oszilloskop);
@@ -368,26 +368,26 @@ private slots:
         if (art == "terminate")
             weitere = { "-terminate" };
         if (art == "schluessel") {
-            QCOMPARE(
-                QProcess::execute("xauth",
-                    { "-q", "-f", server, "add", ":0", ".", "00112233445566778899aabbccddeeff" }),
-                0);
+            const pruefstand::Ergebnis e = pruefstand::ausfuehren(QStringLiteral("xauth"),
+                { "-q", "-f", server, "add", ":0", ".", "00112233445566778899aabbccddeeff" },
+                10000);
+            QVERIFY2(e.rc == 0, qPrintable(e.aus));
             weitere = { "-noreset", "-auth", server.toLocal8Bit() };
         }
         Ergebnis ergebnisse[2];
         for (int wer = 0; wer < 2; ++wer) {
-            pruefstand::EigenerXServer eigener(bildschirm.toLatin1().constData(), weitere);
+            pruefstand::EigenerXServer eigener(monitor.toLatin1().constData(), weitere);
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
             QString anzeige = QString::fromLatin1(eigener.anzeige());
             QStringList setzen { "DISPLAY=" + anzeige };
-            if (art == "bildschirm1")
+            if (art == "monitor1")
                 setzen = { "DISPLAY=" + anzeige + ".1" };
             if (art == "schluessel") {
                 // A key for this display, but not the server's.
-                QCOMPARE(QProcess::execute("xauth",
-                             { "-q", "-f", falsch, "add", anzeige, ".",
-                                 "ffeeddccbbaa99887766554433221100" }),
-                    0);
+                const pruefstand::Ergebnis e = pruefstand::ausfuehren(QStringLiteral("xauth"),
+                    { "-q", "-f", falsch, "add", anzeige, ".", "ffeeddccbbaa99887766554433221100" },
+                    10000);
+                QVERIFY2(e.rc == 0, qPrintable(e.aus));
                 setzen << "XAUTHORITY=" + falsch;
             }
             ergebnisse[wer] = wer == 0 ? this->schlicht(setzen, {}, false, anzeige)

@@ -7,6 +7,7 @@
 #include "fenstersystem.h"
 #include "form1.h"
 #include "formular.h"
+#include "prozess.h"
 #include "schaltflaeche.h"
 #include "xeingabe.h"
 #include "xserver.h"
@@ -107,8 +108,10 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         // The server repeats a held key after 100 ms, 50 times a second.
-        QCOMPARE(QProcess::execute("xset", { "r", "on" }), 0);
-        QCOMPARE(QProcess::execute("xset", { "r", "rate", "100", "50" }), 0);
+        QCOMPARE(pruefstand::ausfuehren(QStringLiteral("xset"), { "r", "on" }, 10000).rc, 0);
+        QCOMPARE(
+            pruefstand::ausfuehren(QStringLiteral("xset"), { "r", "rate", "100", "50" }, 10000).rc,
+            0);
     }
 
     // A hold of a key through what a user does meanwhile, on a command button and a check box
