@@ -55,7 +55,7 @@ Sweep::Sweep(oszi::Form1 &f)
     , m_merker(new Merker(f.schrittprofil()))
 {
     f.installEventFilter(m_merker);
-    // Counts every pump, in a slice and out of it (the loops that pump pay for the hook as
+    // Counts every pump, in a slice and out of it (the loops that pump pay for the driver as
     // the sweep does), and ends the slice at its last step.
     auto *knopf = f.element<QPushButton>("cmdStartStop");
     f.setzeTreiber([this, knopf] {

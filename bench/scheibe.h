@@ -1,6 +1,6 @@
 #pragma once
 
-// A slice of the running sweep: Start clicked, the sweep stopped from the step's hook at its
+// A slice of the running sweep: Start clicked, the sweep stopped by the pump's driver at its
 // n-th step (so that no timer is pending in the pump), timed by the wall clock and by the
 // process's CPU time; and loops of the same number of steps for comparison.
 #include "messung.h"

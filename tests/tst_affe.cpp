@@ -289,7 +289,7 @@ private slots:
             QCoreApplication::processEvents(); // may run a whole sweep, driven from its pump
             affe.pruefen("angehalten");
         }
-        // A start click still queued starts one more sweep, which the hook stops again.
+        // A start click still queued starts one more sweep, which the driver stops again.
         for (int i = 0; i < 100 && !f.strahl().Angehalten; ++i)
             QCoreApplication::processEvents();
         QVERIFY(f.strahl().Angehalten);
