@@ -241,14 +241,15 @@ void eingabe(Kontext &k)
     auto ausgeben = [&](const char *name, const Wartezeiten &w) {
         std::printf("  %-46s %6zu %8.1f %8.1f %8.1f %6d\n", name, w.werte.werte.size(),
             w.werte.median(), w.werte.quantil(0.99), w.werte.max(), w.verloren);
-        k.wert(qPrintable(QString::fromUtf8(name) + ", median"), w.werte.median(), "µs");
-        k.wert(
-            qPrintable(QString::fromUtf8(name) + ", 99th percentile"), w.werte.quantil(0.99), "µs");
-        k.wert(qPrintable(QString::fromUtf8(name) + ", lost"), w.verloren, "");
-        if (w.zuFrueh)
-            k.fehlerMelden(
-                qPrintable(QStringLiteral("FAULT: %1 handlers ran before their input was sent")
-                               .arg(w.zuFrueh)));
+        k.wert(QString::fromUtf8(name) + ", median", w.werte.median(), "µs");
+        k.wert(QString::fromUtf8(name) + ", 99th percentile", w.werte.quantil(0.99), "µs");
+        k.wert(QString::fromUtf8(name) + ", lost", w.verloren, "");
+        if (w.zuFrueh) {
+            const QString text
+                = QStringLiteral("FAULT: %1 handlers ran before their input was sent")
+                      .arg(w.zuFrueh);
+            k.fehlerMelden(text);
+        }
     };
     ausgeben("key press -> the slider's notification", tasten);
     ausgeben("mouse release on the check box -> markers", klicks);

@@ -33,7 +33,7 @@ void lage(Kontext &k)
                 programme[i], { "--nur", "tempo", "--ohne-ergebnisse", durchgaenge }, 300000);
             const QRegularExpressionMatch m = zeile.match(e.aus);
             if (!m.hasMatch()) {
-                k.fehlerMelden(qPrintable(programme[i] + " gave no figures"));
+                k.fehlerMelden(programme[i] + " gave no figures");
                 return;
             }
             polster[i] = m.captured(1).toInt();
@@ -71,14 +71,11 @@ void lage(Kontext &k)
     std::printf("\n");
     const char *art[2] = { "manual", "sine" };
     for (int j = 0; j < 2; ++j) {
-        k.wert(
-            qPrintable(QStringLiteral("spread of sweep / delay across layouts, separately timed, ")
-                + QString::fromUtf8(art[j])),
+        const QString wie = QString::fromUtf8(art[j]);
+        k.wert(QStringLiteral("spread of sweep / delay across layouts, separately timed, ") + wie,
             spanne[0][j].max() - spanne[0][j].min(), "");
         if (oszi::Schrittmessung)
-            k.wert(
-                qPrintable(QStringLiteral("spread of sweep / delay across layouts, in the sweep, ")
-                    + QString::fromUtf8(art[j])),
+            k.wert(QStringLiteral("spread of sweep / delay across layouts, in the sweep, ") + wie,
                 spanne[1][j].max() - spanne[1][j].min(), "");
     }
 }

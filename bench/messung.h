@@ -83,16 +83,19 @@ struct Kontext
     std::vector<Wert> werte;
 
     // A figure for the results file, under the running measurement.
+    void wert(const QString &groesse, double w, const char *einheit)
+    {
+        werte.push_back({ QString::fromUtf8(messung), groesse, w, QString::fromUtf8(einheit) });
+    }
     void wert(const char *groesse, double w, const char *einheit)
     {
-        werte.push_back({ QString::fromUtf8(messung), QString::fromUtf8(groesse), w,
-            QString::fromUtf8(einheit) });
+        wert(QString::fromUtf8(groesse), w, einheit);
     }
     // A fault of the measurement (an input handled before it was sent, a child that did not
     // report): said, and the run fails.
-    void fehlerMelden(const char *text)
+    void fehlerMelden(const QString &text)
     {
-        std::printf("\n%s: %s\n", messung, text);
+        std::printf("\n%s: %s\n", messung, qPrintable(text));
         ++fehler;
     }
 };

@@ -128,7 +128,7 @@ void start(Kontext &k)
                 s = waylandMessen(programme[j]);
             if (s.ms < 0) {
                 if (k.x11 || k.wayland)
-                    k.fehlerMelden(qPrintable(QString::fromUtf8(namen[j]) + " showed no frame"));
+                    k.fehlerMelden(QString::fromUtf8(namen[j]) + " showed no frame");
                 return;
             }
             zeit[j].werte.push_back(s.ms);

@@ -64,8 +64,8 @@ void ausgeben(Kontext &k, const char *wie, const std::vector<std::int64_t> &zeit
     k.wert("frames per refresh period", double(zeiten.size()) / sekunden / hz, "");
     k.wert("|frame interval - refresh period|, median", abweichung.median(), "ms");
     k.wert("|frame interval - refresh period|, 95th percentile", abweichung.quantil(0.95), "ms");
-    k.wert(qPrintable(QStringLiteral("%1 per frame, median").arg(QString::fromUtf8(proFrameName))),
-        kosten.median(), "");
+    const QString jeTakt = QString::fromUtf8(proFrameName) + QStringLiteral(" per frame, median");
+    k.wert(jeTakt, kosten.median(), "");
     k.wert("damaged pixels per frame, median", flaeche.median(), "");
 }
 

@@ -130,8 +130,7 @@ void tempo(Kontext &k)
         std::printf("  %-32s %.3f (%.3f - %.3f)    %.3f (%.3f - %.3f)\n", namen[j],
             verh[0][j].median(), verh[0][j].min(), verh[0][j].max(), verh[1][j].median(),
             verh[1][j].min(), verh[1][j].max());
-        k.wert(qPrintable(QString::fromUtf8(namen[j]) + ", separately timed loops"),
-            verh[0][j].median(), "");
+        k.wert(QString::fromUtf8(namen[j]) + ", separately timed loops", verh[0][j].median(), "");
     }
     if (allokationenGezaehlt()) {
         std::printf("Heap allocations per step (medians): manual %.4f, sine %.4f\n",
@@ -157,10 +156,12 @@ void tempo(Kontext &k)
         for (const auto &s : spalten) {
             std::printf("  %-28s %10.1f %10.1f\n", s.name, (teile[0].*s.reihe).median(),
                 (teile[1].*s.reihe).median());
-            for (int j = 0; j < 2; ++j)
-                k.wert(qPrintable(QStringLiteral("in the sweep: %1, %2")
-                                      .arg(QString::fromUtf8(s.name), QString::fromUtf8(art[j]))),
-                    (teile[j].*s.reihe).median(), "ns");
+            for (int j = 0; j < 2; ++j) {
+                const QString groesse
+                    = QStringLiteral("in the sweep: %1, %2")
+                          .arg(QString::fromUtf8(s.name), QString::fromUtf8(art[j]));
+                k.wert(groesse, (teile[j].*s.reihe).median(), "ns");
+            }
         }
         std::printf("  %-28s %10.1f %10.1f\n", "rest, timestamps included", teile[0].rest(),
             teile[1].rest());
