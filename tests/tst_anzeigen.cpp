@@ -17,6 +17,7 @@
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
