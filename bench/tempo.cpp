@@ -65,6 +65,59 @@ struct Teile
 
 } // namespace
 
+namespace {
+
+// The in-sweep parts of a step, manual and sine, and the ratios taken from them; `c` is one
+// timestamp's cost.
+void teileAusgeben(Kontext &k, const Teile (&teile)[2], double c)
+{
+    std::printf("\nThe parts of a step, measured inside the running sweep (ns per step, "
+                "median over %d rounds; one timestamp costs %.1f ns):\n",
+        k.durchgaenge, c);
+    k.wert("one timestamp", c, "ns");
+    std::printf("  %-28s %10s %10s\n", "", "manual", "sine");
+    const struct
+    {
+        const char *name;
+        Reihe Teile::*reihe;
+    } spalten[] = { { "whole step", &Teile::schritt }, { "line", &Teile::linie },
+        { "busy delay", &Teile::verzoegerung }, { "pump (without frame)", &Teile::pumpe },
+        { "frame (its pumps' extra cost)", &Teile::takt } };
+    const char *art[2] = { "manual", "sine" };
+    for (const auto &s : spalten) {
+        std::printf("  %-28s %10.1f %10.1f\n", s.name, (teile[0].*s.reihe).median(),
+            (teile[1].*s.reihe).median());
+        for (int j = 0; j < 2; ++j) {
+            const QString groesse = QStringLiteral("in the sweep: %1, %2")
+                                        .arg(QString::fromUtf8(s.name), QString::fromUtf8(art[j]));
+            k.wert(groesse, (teile[j].*s.reihe).median(), "ns");
+        }
+    }
+    std::printf(
+        "  %-28s %10.1f %10.1f\n", "rest, timestamps included", teile[0].rest(), teile[1].rest());
+    std::printf("  %-28s %10.4f %10.4f\n", "frames per step", teile[0].takteProSchritt.median(),
+        teile[1].takteProSchritt.median());
+    std::printf("Ratios from the in-sweep costs (timestamps taken out): median (min - max)\n");
+    for (int j = 0; j < 2; ++j) {
+        const Teile &t = teile[j];
+        std::printf("  %-32s %.3f (%.3f - %.3f)\n",
+            j ? "sweep / delay, sine" : "sweep / delay, manual", t.verzoegerungsAnteil.median(),
+            t.verzoegerungsAnteil.min(), t.verzoegerungsAnteil.max());
+        std::printf("  %-32s %.3f (%.3f - %.3f)\n",
+            j ? "sweep / (delay + pump), sine" : "sweep / (delay + pump), manual",
+            t.mitPumpe.median(), t.mitPumpe.min(), t.mitPumpe.max());
+        k.wert(j ? "sweep / delay, sine, in the sweep" : "sweep / delay, manual, in the sweep",
+            t.verzoegerungsAnteil.median(), "");
+        k.wert(j ? "sweep / (delay + pump), sine, in the sweep"
+                 : "sweep / (delay + pump), manual, in the sweep",
+            t.mitPumpe.median(), "");
+    }
+    if (teile[0].mitPumpe.max() > 1.0 || teile[1].mitPumpe.max() > 1.0)
+        k.fehlerMelden("FAULT: sweep / (delay + pump) above 1");
+}
+
+} // namespace
+
 void tempo(Kontext &k)
 {
     oszi::Form1 &f = *k.fenster;
@@ -139,52 +192,8 @@ void tempo(Kontext &k)
         k.wert("heap allocations per step, sine", allokSinus.median(), "");
     }
 
-    if (oszi::Schrittmessung) {
-        std::printf("\nThe parts of a step, measured inside the running sweep (ns per step, "
-                    "median over %d rounds; one timestamp costs %.1f ns):\n",
-            k.durchgaenge, c);
-        k.wert("one timestamp", c, "ns");
-        std::printf("  %-28s %10s %10s\n", "", "manual", "sine");
-        const struct
-        {
-            const char *name;
-            Reihe Teile::*reihe;
-        } spalten[] = { { "whole step", &Teile::schritt }, { "line", &Teile::linie },
-            { "busy delay", &Teile::verzoegerung }, { "pump (without frame)", &Teile::pumpe },
-            { "frame (its pumps' extra cost)", &Teile::takt } };
-        const char *art[2] = { "manual", "sine" };
-        for (const auto &s : spalten) {
-            std::printf("  %-28s %10.1f %10.1f\n", s.name, (teile[0].*s.reihe).median(),
-                (teile[1].*s.reihe).median());
-            for (int j = 0; j < 2; ++j) {
-                const QString groesse
-                    = QStringLiteral("in the sweep: %1, %2")
-                          .arg(QString::fromUtf8(s.name), QString::fromUtf8(art[j]));
-                k.wert(groesse, (teile[j].*s.reihe).median(), "ns");
-            }
-        }
-        std::printf("  %-28s %10.1f %10.1f\n", "rest, timestamps included", teile[0].rest(),
-            teile[1].rest());
-        std::printf("  %-28s %10.4f %10.4f\n", "frames per step", teile[0].takteProSchritt.median(),
-            teile[1].takteProSchritt.median());
-        std::printf("Ratios from the in-sweep costs (timestamps taken out): median (min - max)\n");
-        for (int j = 0; j < 2; ++j) {
-            const Teile &t = teile[j];
-            std::printf("  %-32s %.3f (%.3f - %.3f)\n",
-                j ? "sweep / delay, sine" : "sweep / delay, manual", t.verzoegerungsAnteil.median(),
-                t.verzoegerungsAnteil.min(), t.verzoegerungsAnteil.max());
-            std::printf("  %-32s %.3f (%.3f - %.3f)\n",
-                j ? "sweep / (delay + pump), sine" : "sweep / (delay + pump), manual",
-                t.mitPumpe.median(), t.mitPumpe.min(), t.mitPumpe.max());
-            k.wert(j ? "sweep / delay, sine, in the sweep" : "sweep / delay, manual, in the sweep",
-                t.verzoegerungsAnteil.median(), "");
-            k.wert(j ? "sweep / (delay + pump), sine, in the sweep"
-                     : "sweep / (delay + pump), manual, in the sweep",
-                t.mitPumpe.median(), "");
-        }
-        if (teile[0].mitPumpe.max() > 1.0 || teile[1].mitPumpe.max() > 1.0)
-            k.fehlerMelden("FAULT: sweep / (delay + pump) above 1");
-    }
+    if (oszi::Schrittmessung)
+        teileAusgeben(k, teile, c);
     // For the layout check (lage.cpp): one line a run reads back from its children.
     std::printf("# lage %d getrennt %.4f %.4f im-sweep %.4f %.4f\n", PolsterBytes,
         verh[0][0].median(), verh[0][1].median(), teile[0].verzoegerungsAnteil.median(),
