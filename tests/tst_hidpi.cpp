@@ -20,6 +20,16 @@
 
 using namespace oszi;
 
+namespace {
+
+// Where Qt puts a widget's edge at window pixel `fenster` on the device grid: rounded half up.
+int geraetekante(int fenster, qreal dpr)
+{
+    return int(std::floor(fenster * dpr + 0.5));
+}
+
+} // namespace
+
 class TstHidpi : public QObject
 {
     Q_OBJECT
@@ -81,8 +91,7 @@ private slots:
         bild.fill(Qt::transparent);
         f.render(&bild, QPoint(), QRegion(), QWidget::DrawChildren);
         const QRect kasten(Form1Rechteck("Picture1"));
-        // The box's device pixels are those Qt gives the widget: its edges rounded half up.
-        auto kante = [dpr](int fenster) { return int(std::floor(fenster * dpr + 0.5)); };
+        const auto kante = [dpr](int fenster) { return geraetekante(fenster, dpr); };
         const QRect d(QPoint(kante(kasten.left()), kante(kasten.top())),
             QPoint(kante(kasten.right() + 1) - 1, kante(kasten.bottom() + 1) - 1));
         QRect unbemalt;
@@ -158,7 +167,7 @@ private slots:
         p.lauf(1400); // one wrap, and a trace of 480 pixels after it
         const QImage &puffer = f.element<Bildschirm>("Picture1")->puffer();
         const QRect kasten(Form1Rechteck("Picture1"));
-        auto kante = [dpr](int fenster) { return int(std::floor(fenster * dpr + 0.5)); };
+        const auto kante = [dpr](int fenster) { return geraetekante(fenster, dpr); };
         const QPoint ecke(kante(kasten.left() + 2), kante(kasten.top() + 2));
         long gruen = 0, fadenkreuz = 0;
         auto anders = [&] {

@@ -9,9 +9,14 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <functional>
+
 namespace pruefstand {
 
-bool bis(const std::function<bool()> &bedingung, int fristMs)
+namespace {
+
+// Waits for `bedingung`, delivering events meanwhile, at most `fristMs`.
+bool bis(const std::function<bool()> &bedingung, int fristMs = 20000)
 {
     const QDeadlineTimer frist(fristMs);
     for (;;) {
@@ -23,6 +28,8 @@ bool bis(const std::function<bool()> &bedingung, int fristMs)
         QThread::msleep(20);
     }
 }
+
+} // namespace
 
 std::unique_ptr<QProcess> Zugangsbus::starten(const QString &programm, const QStringList &argumente,
     const QProcessEnvironment &umgebung, bool fehlerZeigen)

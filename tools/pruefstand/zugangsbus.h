@@ -10,7 +10,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace pruefstand {
@@ -44,8 +43,5 @@ private:
     QString m_sitzung, m_adresse, m_fehler;
     std::unique_ptr<QProcess> m_sitzungsbus, m_starter, m_register;
 };
-
-// Waits for `bedingung`, delivering events meanwhile, at most `fristMs`.
-bool bis(const std::function<bool()> &bedingung, int fristMs = 20000);
 
 } // namespace pruefstand
