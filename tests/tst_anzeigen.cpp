@@ -1,22 +1,29 @@
 // Where the program opens: wherever a plain Qt window opens, and on the same platform, in every
-// environment a desktop, a console or a compositor starts programs in; where the plain window
-// cannot open, the program says why in one line, German and English, and exits with status 1,
-// never by a signal. The reference is a plain window built with the same Qt (oszi_schlicht),
-// which prints the platform it opened on. The program itself is watched from outside: its
-// window on the X server, its toplevel in its own Wayland log, or Qt's offscreen platform
-// loaded while it waits for events. The test has its own X servers and compositor.
+// environment a desktop, a console or a compositor starts programs in, whatever stdin and
+// stderr are. What Qt and the libraries write meanwhile reaches stderr as the plain window's
+// does, byte for byte and in order; where the plain window cannot open, the program adds one
+// line, German and English, in place of Qt's words that it gives up, and exits with status 1,
+// never by a signal. A library or a signal that ends the start ends the program as it ends the
+// plain window, with everything written before. The reference is a plain window built with the same
+// Qt (oszi_schlicht), which prints the platform it opened on. The program itself is watched from
+// outside: its window on the X server, its toplevel in its own Wayland log, or Qt's offscreen
+// platform loaded while it waits for events. The test has its own X servers and compositor.
 #include "prozess.h"
 #include "weston.h"
 #include "xserver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +41,53 @@ struct Ergebnis
     {
         if (!plattform.isEmpty())
             return plattform;
-        return normalBeendet ? QStringLiteral("exit %1").arg(status) : QStringLiteral("signal");
+        return QString::fromLatin1(normalBeendet ? "exit %1" : "signal %1").arg(status);
     }
+};
+
+// Qt's words that it could open no platform: what the program's line stands in place of.
+const QString QtGibtAuf = QStringLiteral(
+    "This application failed to start because no Qt platform plugin could be initialized");
+
+// An X display's socket that closes the first connection and never answers a later one: the
+// client's connection is taken into the queue and never accepted.
+class StummeAnzeige
+{
+public:
+    explicit StummeAnzeige(const QString &anzeige)
+        : m_pfad(QStringLiteral("/tmp/.X11-unix/X") + anzeige.mid(1))
+    {
+        sockaddr_un a {};
+        a.sun_family = AF_UNIX;
+        const QByteArray pfad = QFile::encodeName(m_pfad);
+        std::memcpy(a.sun_path, pfad.constData(), size_t(pfad.size()));
+        m_s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_s < 0 || bind(m_s, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0
+            || listen(m_s, 8) != 0)
+            return;
+        m_faden = std::thread([s = m_s] {
+            const int erste = accept(s, nullptr, nullptr);
+            if (erste >= 0)
+                close(erste);
+        });
+    }
+    ~StummeAnzeige()
+    {
+        if (m_s >= 0) {
+            shutdown(m_s, SHUT_RDWR); // ends a wait in accept()
+            if (m_faden.joinable())
+                m_faden.join();
+            close(m_s);
+        }
+        QFile::remove(m_pfad);
+    }
+    StummeAnzeige(const StummeAnzeige &) = delete;
+    StummeAnzeige &operator=(const StummeAnzeige &) = delete;
+
+private:
+    QString m_pfad;
+    int m_s = -1;
+    std::thread m_faden;
 };
 
 // The fd number a compositor hands its connection over on, as WAYLAND_SOCKET.
@@ -62,6 +114,7 @@ private:
     std::unique_ptr<pruefstand::EigenerWeston> w;
     QTemporaryDir leer; // a runtime folder with no compositor in it
     QString alt; // a display with no server: no socket and no lock file
+    QString stumm; // a display for a StummeAnzeige
 
     // The compositor's socket, connected, as a compositor passes it to a program it starts;
     // -1 when none is asked for.
@@ -87,6 +140,8 @@ private:
         s.replace(QLatin1String("{WORDNER}"), QString::fromLatin1(w->ordner()));
         s.replace(QLatin1String("{WPFAD}"), QString::fromLatin1(w->ordner() + '/' + w->socket()));
         s.replace(QLatin1String("{UEBERGABE}"), QString::number(UebergabeFd));
+        s.replace(QLatin1String("{STUMM}"), stumm);
+        s.replace(QLatin1String("{STOERER}"), QStringLiteral(OSZI_STOERER));
         return s;
     }
 
@@ -103,8 +158,14 @@ private:
         // In the sanitizer build: no leak check at the children's exit, where Qt's platform
         // plugins, unloaded, leave allocations whose stacks name no library (see tst_wayland);
         // this test is about where they open.
+        // Nor the sanitizers' own reports of a crash or an abort, and the library preloaded
+        // into a start comes before their runtime: it is the start's end that is compared.
         if (u.contains("ASAN_OPTIONS"))
-            u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
+            u.insert("ASAN_OPTIONS",
+                u.value("ASAN_OPTIONS")
+                    + ":detect_leaks=0:handle_segv=0:handle_abort=0:verify_asan_link_order=0");
+        // Both log their Wayland requests, which tell where the program opened.
+        u.insert("WAYLAND_DEBUG", "client");
         for (const QString &s : setzen) {
             const qsizetype gleich = s.indexOf(QLatin1Char('='));
             u.insert(s.left(gleich), ersetzt(s.mid(gleich + 1), xAnzeige));
@@ -113,15 +174,27 @@ private:
     }
 
     // Starts `programm`; with `uebergabe`, the compositor's connection is handed over to it.
+    // Its stdin and stderr as `kanal` says: "zu", closed; "voll", stderr a file that takes no
+    // more; otherwise pipes to the test.
     void starten(QProcess &p, const QString &programm, const QStringList &argumente,
-        const QProcessEnvironment &u, bool uebergabe, const QString &xAnzeige)
+        const QProcessEnvironment &u, bool uebergabe, const QString &xAnzeige,
+        const QString &kanal = {})
     {
         const int verbunden = uebergabe ? anWestonVerbunden() : -1;
         const pid_t test = getpid();
-        p.setChildProcessModifier([test, verbunden] {
+        const bool zu = kanal == "zu", voll = kanal == "voll";
+        p.setChildProcessModifier([test, verbunden, zu, voll] {
             pruefstand::anDenStarterBinden(test);
             if (verbunden >= 0)
                 dup2(verbunden, UebergabeFd); // the copy is inherited
+            if (zu) {
+                close(STDIN_FILENO);
+                close(STDERR_FILENO);
+            }
+            if (voll) {
+                const int f = open("/dev/full", O_WRONLY | O_CLOEXEC);
+                dup2(f, STDERR_FILENO);
+            }
         });
         p.setProcessEnvironment(u);
         QStringList a;
@@ -132,22 +205,32 @@ private:
             close(verbunden);
     }
 
+    // What differs between two processes and two programs in what Qt writes: addresses, and
+    // the folder of the program itself, where Qt looks for plugins too.
+    static QString vergleichbar(QString text, const QString &programm)
+    {
+        static const QRegularExpression adresse(QStringLiteral("0x[0-9a-f]+"));
+        text.replace(adresse, QStringLiteral("0x…"));
+        text.replace(QFileInfo(programm).absolutePath(), QStringLiteral("{ORDNER}"));
+        return text;
+    }
+
     Ergebnis beendet(QProcess &p, const QByteArray &fehler)
     {
         Ergebnis e;
         e.normalBeendet = p.exitStatus() == QProcess::NormalExit;
         e.status = p.exitCode();
-        e.fehler = QString::fromUtf8(fehler + p.readAllStandardError());
+        e.fehler = vergleichbar(QString::fromUtf8(fehler + p.readAllStandardError()), p.program());
         e.ausgabe = QString::fromUtf8(p.readAllStandardOutput());
         return e;
     }
 
     Ergebnis schlicht(const QStringList &setzen, const QStringList &argumente, bool uebergabe,
-        const QString &xAnzeige)
+        const QString &xAnzeige, const QString &kanal = {})
     {
         QProcess p;
         starten(p, QStringLiteral(OSZI_SCHLICHT), argumente, umgebung(setzen, xAnzeige), uebergabe,
-            xAnzeige);
+            xAnzeige, kanal);
         if (!p.waitForFinished(60000))
             pruefstand::beenden(p);
         Ergebnis e = beendet(p, {});
@@ -159,12 +242,11 @@ private:
     // The program, until its window is open somewhere or it has ended; an open one is then
     // ended by the test.
     Ergebnis oszilloskop(const QStringList &setzen, const QStringList &argumente, bool uebergabe,
-        const QString &xAnzeige)
+        const QString &xAnzeige, const QString &kanal = {})
     {
-        QProcessEnvironment u = umgebung(setzen, xAnzeige);
-        u.insert("WAYLAND_DEBUG", "client");
         QProcess p;
-        starten(p, QStringLiteral(OSZILLOSKOP), argumente, u, uebergabe, xAnzeige);
+        starten(p, QStringLiteral(OSZILLOSKOP), argumente, umgebung(setzen, xAnzeige), uebergabe,
+            xAnzeige, kanal);
         QByteArray fehler;
         Ergebnis e;
         for (int blick = 0; blick < Blicke && e.plattform.isEmpty(); ++blick) {
@@ -185,7 +267,7 @@ private:
                 e.plattform = QStringLiteral("offscreen");
         }
         pruefstand::beenden(p);
-        e.fehler = QString::fromUtf8(fehler + p.readAllStandardError());
+        e.fehler = vergleichbar(QString::fromUtf8(fehler + p.readAllStandardError()), p.program());
         return e;
     }
 
@@ -199,19 +281,34 @@ private:
         return e.rc == 0 && !e.aus.trimmed().isEmpty();
     }
 
-    // The one line of a program that opened nothing.
-    static void eineZeile(const Ergebnis &e, const QStringList &worte)
+    // A start where the program opens nothing: what Qt and the libraries wrote is the plain
+    // window's, and the one line stands in place of Qt's words from `ersetzt` on (none: a
+    // platform's own words of why it gave up stay above the line). `zeilen`: the line, or the
+    // lines each true where a server's end races the program's question.
+    static void eineZeile(
+        const Ergebnis &s, const Ergebnis &o, const QStringList &zeilen, const QString &ersetzt)
     {
-        QVERIFY2(e.plattform.isEmpty(), qPrintable(e.plattform));
-        QVERIFY2(e.normalBeendet, qPrintable(e.fehler));
-        QCOMPARE(e.status, 1);
-        QCOMPARE(e.fehler.count(QLatin1Char('\n')), 1);
-        QVERIFY2(e.fehler.startsWith(QLatin1String("oszilloskop: ")), qPrintable(e.fehler));
-        QVERIFY2(e.fehler.contains(QLatin1String(" / ")), qPrintable(e.fehler));
-        for (const QString &wort : worte)
-            QVERIFY2(e.fehler.contains(wort), qPrintable(e.fehler));
-        QVERIFY2(!e.fehler.contains(QLatin1String("Reinstalling")), qPrintable(e.fehler));
-        QVERIFY(e.ausgabe.isEmpty());
+        QVERIFY2(o.plattform.isEmpty(), qPrintable(o.plattform));
+        QVERIFY2(o.normalBeendet, qPrintable(o.fehler));
+        QCOMPARE(o.status, 1);
+        QVERIFY(o.ausgabe.isEmpty());
+        const qsizetype ende = ersetzt.isEmpty() ? s.fehler.size() : s.fehler.indexOf(ersetzt);
+        QVERIFY2(ende >= 0, qPrintable("the plain window did not write: " + ersetzt));
+        for (const QString &zeile : zeilen)
+            if (o.fehler == s.fehler.left(ende) + "oszilloskop: " + zeile + '\n')
+                return;
+        QCOMPARE(o.fehler, s.fehler.left(ende) + "oszilloskop: " + zeilen.value(0) + '\n');
+    }
+
+    // A start that a library or a signal ends inside Qt's opening: the program ends as the
+    // plain window does, after writing the same.
+    static void wieSchlicht(const Ergebnis &s, const Ergebnis &o)
+    {
+        QVERIFY2(!s.fehler.isEmpty(), "the plain window wrote nothing");
+        QCOMPARE(o.fehler, s.fehler);
+        QCOMPARE(o.normalBeendet, s.normalBeendet);
+        QCOMPARE(o.status, s.status);
+        QCOMPARE(o.plattform, QString());
     }
 
 private slots:
@@ -227,24 +324,35 @@ private slots:
             || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
             ++n;
         alt = QStringLiteral(":%1").arg(n);
+        for (++n; QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+             || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n));)
+            ++n;
+        stumm = QStringLiteral(":%1").arg(n);
     }
 
     // Each environment on the test's X server and compositor: the plain window's platform,
-    // and the program's the same, or both open nothing and the program says why, in the words
-    // given.
+    // and the program's the same; or both open nothing, and the program writes what the plain
+    // window writes with the line in place of Qt's words that it gives up (whole, German and
+    // English); or a library or a signal ends both alike.
     void wieEinSchlichtesFenster_data()
     {
         QTest::addColumn<QStringList>("setzen");
         QTest::addColumn<QStringList>("argumente");
         QTest::addColumn<bool>("uebergabe");
+        QTest::addColumn<QString>("kanal");
         QTest::addColumn<QString>("plattform");
-        QTest::addColumn<QStringList>("worte");
-        const QStringList kein;
-        auto zeile
-            = [](const char *name, QStringList setzen, QString plattform,
-                  QStringList argumente = {}, QStringList worte = {}, bool uebergabe = false) {
-                  QTest::newRow(name) << setzen << argumente << uebergabe << plattform << worte;
-              };
+        QTest::addColumn<QString>("zeile");
+        QTest::addColumn<QString>("ersetztAb");
+        auto zeile = [](const char *name, QStringList setzen, QString plattform,
+                         QStringList argumente = {}, QString zeile = {}, bool uebergabe = false,
+                         QString kanal = {}, QString ersetztAb = QtGibtAuf) {
+            QTest::newRow(name) << setzen << argumente << uebergabe << kanal << plattform << zeile
+                                << ersetztAb;
+        };
+        auto kanal = [](const char *name, QStringList setzen, const char *kanal) {
+            QTest::newRow(name) << setzen << QStringList() << false << QString::fromLatin1(kanal)
+                                << QStringLiteral("xcb") << QString() << QString();
+        };
         zeile("DISPLAY", { "DISPLAY={X}" }, "xcb");
         zeile("DISPLAY, x11-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=x11" }, "xcb");
         zeile("DISPLAY, Wayland-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=wayland" }, "xcb");
@@ -281,78 +389,166 @@ private slots:
             "wayland", { "-platform", "wayland" });
         zeile("-display", { "DISPLAY={ALT}" }, "xcb", { "-display", "{X}" });
 
-        zeile(
-            "nichts", {}, "", {}, { "xcb: DISPLAY ist nicht gesetzt", "xcb: DISPLAY is not set" });
+        // stdin and stderr closed, or stderr full, while Qt warns as it opens.
+        const QStringList warnend[] = {
+            { "DISPLAY={X}", "WAYLAND_DISPLAY=nichtda" },
+            { "DISPLAY={X}", "XDG_RUNTIME_DIR=" },
+            { "DISPLAY={X}", "QT_DEBUG_PLUGINS=1" },
+            { "DISPLAY={X}", "QT_STYLE_OVERRIDE=bogus" },
+        };
+        kanal("stderr zu, altes WAYLAND_DISPLAY", warnend[0], "zu");
+        kanal("stderr zu, kein XDG_RUNTIME_DIR", warnend[1], "zu");
+        kanal("stderr zu, QT_DEBUG_PLUGINS", warnend[2], "zu");
+        kanal("stderr zu, unbekannter Stil", warnend[3], "zu");
+        kanal("stderr voll, altes WAYLAND_DISPLAY", warnend[0], "voll");
+        kanal("stderr voll, QT_DEBUG_PLUGINS", warnend[2], "voll");
+
+        zeile("nichts", {}, "", {},
+            "keine Anzeige geöffnet – xcb: DISPLAY ist nicht gesetzt / no display opened – xcb: "
+            "DISPLAY is not set");
         zeile("altes DISPLAY", { "DISPLAY={ALT}" }, "", {},
-            { "kein X-Server unter DISPLAY=:", "no X server at DISPLAY=:" });
+            "keine Anzeige geöffnet – xcb: kein X-Server unter DISPLAY={ALT} / no display opened "
+            "– xcb: no X server at DISPLAY={ALT}");
         zeile("altes DISPLAY und altes WAYLAND_DISPLAY, Wayland-Sitzung",
             { "DISPLAY={ALT}", "WAYLAND_DISPLAY=nichtda", "XDG_SESSION_TYPE=wayland" }, "", {},
-            { "wayland: kein Wayland-Compositor unter WAYLAND_DISPLAY=nichtda; xcb: kein X-Server",
-                "wayland: no Wayland compositor at WAYLAND_DISPLAY=nichtda; xcb: no X server" });
+            "keine Anzeige geöffnet – wayland: kein Wayland-Compositor unter "
+            "WAYLAND_DISPLAY=nichtda; xcb: kein X-Server unter DISPLAY={ALT} / no display opened "
+            "– wayland: no Wayland compositor at WAYLAND_DISPLAY=nichtda; xcb: no X server at "
+            "DISPLAY={ALT}");
         zeile("-display ohne Server", { "DISPLAY={X}" }, "", { "-display", "{ALT}" },
-            { "kein X-Server unter -display :", "no X server at -display :" });
+            "keine Anzeige geöffnet – xcb: kein X-Server unter -display {ALT} / no display "
+            "opened – xcb: no X server at -display {ALT}");
+        zeile("Anzeige, die nicht antwortet", { "DISPLAY={STUMM}" }, "", {},
+            "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={STUMM} antwortet nicht / "
+            "no display opened – xcb: the X server at DISPLAY={STUMM} does not answer");
         zeile("unbekannte Plattform", { "DISPLAY={X}", "QT_QPA_PLATFORM=bogus" }, "", {},
-            { "kein Plattformmodul „bogus“", "no platform plugin \"bogus\"" });
+            "keine Anzeige geöffnet – bogus: kein Plattformmodul „bogus“ / no display opened – "
+            "bogus: no platform plugin \"bogus\"");
+        zeile("Plattform mit Anführungszeichen", { "DISPLAY={X}" }, "", { "-platform", "xcb\"x" },
+            "keine Anzeige geöffnet – xcb\"x: kein Plattformmodul „xcb\"x“ / no display opened – "
+            "xcb\"x: no platform plugin \"xcb\"x\"");
         zeile("Plattform groß geschrieben", { "DISPLAY={X}", "QT_QPA_PLATFORM=Wayland" }, "", {},
-            { "keine Anzeige geöffnet", "no display opened" });
+            "keine Anzeige geöffnet – wayland: kein Wayland-Compositor unter wayland-0 / no "
+            "display opened – wayland: no Wayland compositor at wayland-0");
+        zeile("Plattformmodule gezeigt, keine Anzeige", { "QT_DEBUG_PLUGINS=1" }, "", {},
+            "keine Anzeige geöffnet – xcb: DISPLAY ist nicht gesetzt / no display opened – xcb: "
+            "DISPLAY is not set");
+        zeile("Regeln zeigen qt.qpa, keine Anzeige", { "QT_LOGGING_RULES=qt.qpa.*=true" }, "", {},
+            "keine Anzeige geöffnet – xcb: DISPLAY ist nicht gesetzt / no display opened – xcb: "
+            "DISPLAY is not set");
         zeile("linuxfb ohne Gerät", { "QT_QPA_PLATFORM=linuxfb:fb=/dev/oszi-nirgends" }, "", {},
-            { "„linuxfb“ hat keinen Bildschirm", "\"linuxfb\" has no screen" });
-        zeile("eglfs ohne Gerät", { "QT_QPA_PLATFORM=eglfs" }, "", {},
-            { "eglfs: „eglfs“ ließ sich nicht öffnen", "eglfs: \"eglfs\" could not be opened" });
+            "„linuxfb“ hat keinen Bildschirm / \"linuxfb\" has no screen", false, {},
+            QStringLiteral("Cannot create window"));
+        for (const char *plattform : { "eglfs", "minimalegl" }) {
+            const QString p = QString::fromLatin1(plattform);
+            QTest::newRow(qPrintable(p + " ohne Gerät"))
+                << QStringList { "QT_QPA_PLATFORM=" + p } << QStringList() << false << QString()
+                << QString()
+                << "keine Anzeige geöffnet – " + p + ": „" + p
+                    + "“ ließ sich nicht öffnen, aus dem Grund darüber / no display opened – " + p
+                    + ": \"" + p + "\" could not be opened, for the reason above"
+                << QString();
+        }
+
+        // Ended inside Qt's opening of the X display: warnings made fatal, a library that
+        // aborts, crashes or exits, a signal.
+        zeile("Warnungen tödlich", { "QT_FATAL_WARNINGS=1" }, "");
+        for (const char *art : { "abort", "absturz", "exit", "SIGTERM", "SIGINT", "SIGHUP" })
+            zeile(qPrintable(QStringLiteral("Bibliothek endet: %1").arg(art)),
+                { "DISPLAY={X}", "LD_PRELOAD={STOERER}", QStringLiteral("OSZI_STOERER=") + art },
+                "");
     }
     void wieEinSchlichtesFenster()
     {
         QFETCH(QStringList, setzen);
         QFETCH(QStringList, argumente);
         QFETCH(bool, uebergabe);
+        QFETCH(QString, kanal);
         QFETCH(QString, plattform);
-        QFETCH(QStringList, worte);
+        QFETCH(QString, zeile);
+        QFETCH(QString, ersetztAb);
         const QString anzeige = QString::fromLatin1(x->anzeige());
-        const Ergebnis s = schlicht(setzen, argumente, uebergabe, anzeige);
-        const Ergebnis o = oszilloskop(setzen, argumente, uebergabe, anzeige);
+        const bool stumme = setzen.join(' ').contains(QLatin1String("{STUMM}"));
+        Ergebnis s, o;
+        {
+            std::unique_ptr<StummeAnzeige> f(stumme ? new StummeAnzeige(stumm) : nullptr);
+            s = schlicht(setzen, argumente, uebergabe, anzeige, kanal);
+        }
+        {
+            std::unique_ptr<StummeAnzeige> f(stumme ? new StummeAnzeige(stumm) : nullptr);
+            o = oszilloskop(setzen, argumente, uebergabe, anzeige, kanal);
+        }
         qInfo("plain window: %s, program: %s %s", qPrintable(s.zusammenfassung()),
             qPrintable(o.zusammenfassung()), qPrintable(o.plattform.isEmpty() ? o.fehler : ""));
         QVERIFY2(s.plattform == plattform, qPrintable(s.zusammenfassung() + ": " + s.fehler));
-        if (plattform.isEmpty())
-            eineZeile(o, worte);
-        else
+        if (!plattform.isEmpty())
             QVERIFY2(o.plattform == plattform, qPrintable(o.zusammenfassung() + ": " + o.fehler));
+        else if (zeile.isEmpty())
+            wieSchlicht(s, o);
+        else
+            eineZeile(s, o, { ersetzt(zeile, anzeige) }, ersetztAb);
     }
 
-    // X servers of their own, one for each start: a server that ends with its last client,
-    // one whose screen 1 is asked for, one that refuses the client's key, one of 8 bits. The
-    // program opens where the plain window opens, but refuses the 8-bit display, which it
-    // cannot draw on.
+    // X servers of their own, one for each start: a server that ends with its last client, with
+    // its screen 0 or 1 asked for, one whose screen 1 is asked for, one that refuses the
+    // client's key, one of 8 bits. The program opens where the plain window opens, but refuses
+    // the 8-bit display, which it cannot draw on; where neither opens it writes what the plain
+    // window writes, with its line in place of Qt's words that it gives up.
     void eigeneXServer_data()
     {
         QTest::addColumn<QString>("monitor");
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("schlicht");
         QTest::addColumn<QString>("oszilloskop");
-        QTest::addColumn<QStringList>("worte");
+        QTest::addColumn<QStringList>("zeilen");
+        QTest::addColumn<QString>("ersetztAb");
         QTest::newRow("-terminate") << "1024x768x24"
                                     << "terminate"
                                     << "xcb"
-                                    << "xcb" << QStringList();
+                                    << "xcb" << QStringList() << QString();
+        // Qt's connection was the server's last client: once it has gone, so has the server,
+        // unless the program's question comes before the server has ended.
+        QTest::newRow("-terminate, kein Bildschirm 1")
+            << "1024x768x24"
+            << "terminate1"
+            << ""
+            << ""
+            << QStringList { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 ist "
+                             "nicht mehr "
+                             "da, aus unbekanntem Grund / no display opened – xcb: the X server at "
+                             "DISPLAY={X}.1 is gone, for a reason not known",
+                   "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 hat keinen "
+                   "Bildschirm 1 / no display opened – xcb: the X server at DISPLAY={X}.1 has no "
+                   "screen 1" }
+            << QtGibtAuf;
         QTest::newRow("kein Bildschirm 1")
             << "1024x768x24"
             << "monitor1"
             << ""
-            << "" << QStringList { "hat keinen Bildschirm 1", "has no screen 1" };
+            << ""
+            << QStringList { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 hat "
+                             "keinen Bildschirm 1 / no display opened – xcb: the X server at "
+                             "DISPLAY={X}.1 has no screen 1" }
+            << QtGibtAuf;
         QTest::newRow("falscher Schlüssel")
             << "1024x768x24"
             << "schluessel"
             << ""
-            << "" << QStringList { "verweigert den Zugang (", "refused access (" };
+            << ""
+            << QStringList { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X} "
+                             "verweigert den Zugang (Invalid MIT-MAGIC-COOKIE-1 key) / no display "
+                             "opened – xcb: the X server at DISPLAY={X} refused access (Invalid "
+                             "MIT-MAGIC-COOKIE-1 key)" }
+            << QtGibtAuf;
         QTest::newRow("8 Bit") << "1024x768x8"
                                << ""
                                << "xcb"
                                << ""
-                               << QStringList {
-                                      "hat 8 Bit Farbtiefe, das Fenster braucht "
-                                      "mindestens 15",
-                                      "has a colour depth of 8 bits, the window needs at least 15"
-                                  };
+                               << QStringList { "die X-Anzeige {X} hat 8 Bit Farbtiefe, das "
+                                                "Fenster braucht mindestens 15 / the X display {X} "
+                                                "has a colour depth of 8 bits, the window needs "
+                                                "at least 15" }
+                               << QString();
     }
     void eigeneXServer()
     {
@@ -360,13 +556,14 @@ private slots:
         QFETCH(QString, art);
         QFETCH(QString, schlicht);
         QFETCH(QString, oszilloskop);
-        QFETCH(QStringList, worte);
+        QFETCH(QStringList, zeilen);
+        QFETCH(QString, ersetztAb);
         QTemporaryDir schluessel;
         QVERIFY(schluessel.isValid());
         const QString server = schluessel.filePath("server"),
                       falsch = schluessel.filePath("falsch");
         QList<QByteArray> weitere { "-noreset" };
-        if (art == "terminate")
+        if (art.startsWith("terminate"))
             weitere = { "-terminate" };
         if (art == "schluessel") {
             const pruefstand::Ergebnis e = pruefstand::ausfuehren(QStringLiteral("xauth"),
@@ -376,12 +573,13 @@ private slots:
             weitere = { "-noreset", "-auth", server.toLocal8Bit() };
         }
         Ergebnis ergebnisse[2];
+        QString anzeige;
         for (int wer = 0; wer < 2; ++wer) {
             pruefstand::EigenerXServer eigener(monitor.toLatin1().constData(), weitere);
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
-            QString anzeige = QString::fromLatin1(eigener.anzeige());
+            anzeige = QString::fromLatin1(eigener.anzeige());
             QStringList setzen { "DISPLAY=" + anzeige };
-            if (art == "monitor1")
+            if (art == "monitor1" || art == "terminate1")
                 setzen = { "DISPLAY=" + anzeige + ".1" };
             if (art == "schluessel") {
                 // A key for this display, but not the server's.
@@ -398,10 +596,15 @@ private slots:
             qPrintable(ergebnisse[1].zusammenfassung()),
             qPrintable(ergebnisse[1].plattform.isEmpty() ? ergebnisse[1].fehler : ""));
         QCOMPARE(ergebnisse[0].plattform, schlicht);
-        if (oszilloskop.isEmpty())
-            eineZeile(ergebnisse[1], worte);
-        else
+        if (!oszilloskop.isEmpty()) {
             QCOMPARE(ergebnisse[1].plattform, oszilloskop);
+            return;
+        }
+        // The two servers had the same display number.
+        QStringList ganz;
+        for (const QString &z : zeilen)
+            ganz << ersetzt(z, anzeige);
+        eineZeile(ergebnisse[0], ergebnisse[1], ganz, ersetztAb);
     }
 
     // A server that resets whenever its last client leaves (Xvfb's default, and xvfb-run's),

@@ -1,6 +1,7 @@
 #include "anwendung.h"
 
 #include "fenstersystem.h"
+#include "qtverhalten.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -8,12 +9,12 @@
 #include <QLoggingCategory>
 #include <QScreen>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -24,29 +25,39 @@ namespace {
 // The lowest depth the window is drawn at; below it Qt's drawing has no format to work in.
 constexpr int MindestFarbtiefe = 15;
 
-// While Qt opens a display.
+// While Qt opens a display. Nothing Qt or a library writes meanwhile is held: it reaches
+// stderr as it comes. Only Qt's message that it gives up is replaced by the one line.
 struct Oeffnung
 {
     QtMessageHandler vorherigeAusgabe = nullptr;
     QLoggingCategory::CategoryFilter vorherigerFilter = nullptr;
-    // The category in which Qt names each platform it could not open, and whether the user's
-    // logging rules show its messages (they are read here in any case).
-    bool pluginInfoSichtbar = true, pluginWarnungSichtbar = true;
+    // The category in which Qt names each platform it tries and each it could not open, and
+    // which of its levels the user's logging rules show (they are read here in any case).
+    bool pluginSichtbar[QtInfoMsg + 1] = {};
     struct Versuch
     {
         QByteArray plattform;
-        bool gefunden; // false: no such platform plugin
+        bool gefunden = true; // false: no such platform plugin
     };
     QList<Versuch> versuche;
     Startangaben start;
-    int fehlerkanal = -1; // stderr itself, while stderr goes to `puffer`
-    int puffer = -1;
 };
 
 Oeffnung *s_oeffnung = nullptr;
 
-// The platform named in Qt's "Could not load the Qt platform plugin "xcb" in "" even though it
-// was found." or "Could not find the Qt platform plugin "bogus" in """.
+// Whether Qt ends the process at a warning (QT_FATAL_WARNINGS set to anything but 0).
+bool warnungenTodlich()
+{
+    const QByteArray wert = qgetenv("QT_FATAL_WARNINGS");
+    bool zahl = false;
+    const int n = wert.toInt(&zahl, 0);
+    return !wert.isEmpty() && (!zahl || n != 0);
+}
+
+// The platform in Qt's "Attempting to load Qt platform plugin "xcb" with arguments ...", where
+// the name is quoted with its quotes and backslashes escaped, and in "Could not load the Qt
+// platform plugin "xcb" in "" even though it was found." and "Could not find the Qt platform
+// plugin "bogus" in """, where it stands as it is: the whole name, quotes in it included.
 void versuchMerken(const QString &text)
 {
     static const QString vor = QStringLiteral("platform plugin \"");
@@ -54,100 +65,58 @@ void versuchMerken(const QString &text)
     if (anfang < 0)
         return;
     const qsizetype von = anfang + vor.size();
-    const qsizetype bis = text.indexOf(QLatin1Char('"'), von);
-    if (bis <= von)
-        return;
-    s_oeffnung->versuche.append(
-        { text.mid(von, bis - von).toUtf8(), !text.contains(QLatin1String("Could not find")) });
-}
-
-#if defined(Q_OS_UNIX)
-// What stderr has received since `ab`, on one line.
-std::string gepuffert(off_t ab)
-{
-    std::string text;
-    const off_t ende = lseek(s_oeffnung->puffer, 0, SEEK_END);
-    for (off_t stelle = ab; stelle < ende;) {
-        char stueck[512];
-        const ssize_t n = pread(s_oeffnung->puffer, stueck, sizeof stueck, stelle);
-        if (n <= 0)
-            break;
-        text.append(stueck, size_t(n));
-        stelle += n;
-    }
-    return QString::fromLocal8Bit(text.data(), qsizetype(text.size())).simplified().toStdString();
-}
-
-off_t gepuffertBis()
-{
-    return lseek(s_oeffnung->puffer, 0, SEEK_END);
-}
-#endif
-
-// The one line's part for one platform Qt tried.
-Befund befund(const Oeffnung::Versuch &v)
-{
-    const std::string name = v.plattform.toStdString();
-    if (!v.gefunden)
-        return { "kein Plattformmodul „" + name + "“", "no platform plugin \"" + name + "\"" };
-    return Fenstersystem::fuer(v.plattform).warumNicht(v.plattform, s_oeffnung->start);
-}
-
-// Ends the redirection of stderr; with `weitergeben`, what it received meanwhile goes on to it.
-void fehlerkanalZurueck(bool weitergeben)
-{
-#if defined(Q_OS_UNIX)
-    Oeffnung &o = *s_oeffnung;
-    if (o.fehlerkanal < 0)
-        return;
-    std::fflush(stderr);
-    dup2(o.fehlerkanal, STDERR_FILENO);
-    close(o.fehlerkanal);
-    o.fehlerkanal = -1;
-    if (weitergeben) {
-        char stueck[4096];
-        for (off_t stelle = 0;;) {
-            const ssize_t n = pread(o.puffer, stueck, sizeof stueck, stelle);
-            if (n <= 0)
-                break;
-            for (ssize_t geschrieben = 0, w; geschrieben < n; geschrieben += w)
-                if ((w = write(STDERR_FILENO, stueck + geschrieben, size_t(n - geschrieben))) <= 0)
-                    break;
-            stelle += n;
+    QString name;
+    if (text.startsWith(QLatin1String("Attempting"))) {
+        qsizetype i = von;
+        for (; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
+            if (text[i] == QLatin1Char('\\') && i + 1 < text.size())
+                ++i;
+            name += text[i];
         }
+        if (i == text.size())
+            return;
+    } else {
+        const qsizetype bis = text.lastIndexOf(QLatin1String("\" in \""));
+        if (bis < von)
+            return;
+        name = text.mid(von, bis - von);
     }
-    close(o.puffer);
-    o.puffer = -1;
-#else
-    Q_UNUSED(weitergeben);
-#endif
+    const QByteArray plattform = name.toUtf8();
+    const bool gefunden = !text.startsWith(QLatin1String("Could not find"));
+    for (Oeffnung::Versuch &v : s_oeffnung->versuche)
+        if (v.plattform == plattform) {
+            v.gefunden = v.gefunden && gefunden;
+            return;
+        }
+    s_oeffnung->versuche.append({ plattform, gefunden });
 }
 
 void zeileAusgeben(const std::string &deutsch, const std::string &englisch)
 {
-    fehlerkanalZurueck(false);
     std::fprintf(stderr, "oszilloskop: %s / %s\n", deutsch.c_str(), englisch.c_str());
     std::fflush(stderr);
 }
 
-// Qt has opened no platform, or one failed while it was being opened: the one line, and the
-// end, before Qt aborts.
-[[noreturn]] void gescheitert()
+// Qt has opened no platform, or a platform gave up while Qt opened it: the one line, and the
+// end with status 1, before Qt aborts. `wegen`: the platform that gave up with a message of
+// its own, which stands above the line and says why.
+[[noreturn]] void gescheitert(const QByteArray &wegen)
 {
     Oeffnung &o = *s_oeffnung;
-    // A platform whose plugin gave up while opening its display is Qt's platform by then.
-    const QByteArray offen = QGuiApplication::platformName().toUtf8();
-    bool dabei = offen.isEmpty();
-    for (const Oeffnung::Versuch &v : std::as_const(o.versuche))
-        dabei = dabei || v.plattform == offen;
-    if (!dabei)
-        o.versuche.append({ offen, true });
     std::string deutsch = "keine Anzeige geöffnet", englisch = "no display opened";
     const char *trenner = " – ";
     for (const Oeffnung::Versuch &v : std::as_const(o.versuche)) {
-        const Befund b = befund(v);
-        deutsch += trenner + v.plattform.toStdString() + ": " + b.deutsch;
-        englisch += trenner + v.plattform.toStdString() + ": " + b.englisch;
+        const std::string name = v.plattform.toStdString();
+        Befund b;
+        if (!v.gefunden)
+            b = { "kein Plattformmodul „" + name + "“", "no platform plugin \"" + name + "\"" };
+        else if (v.plattform == wegen)
+            b = { "„" + name + "“ ließ sich nicht öffnen, aus dem Grund darüber",
+                "\"" + name + "\" could not be opened, for the reason above" };
+        else
+            b = Fenstersystem::fuer(v.plattform).warumNicht(v.plattform, o.start);
+        deutsch += trenner + name + ": " + b.deutsch;
+        englisch += trenner + name + ": " + b.englisch;
         trenner = "; ";
     }
     if (o.versuche.isEmpty()) {
@@ -163,13 +132,27 @@ void ausgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &te
     Oeffnung &o = *s_oeffnung;
     if (kontext.category && qstrcmp(kontext.category, "qt.qpa.plugin") == 0) {
         versuchMerken(text);
-        if ((art == QtInfoMsg && !o.pluginInfoSichtbar)
-            || (art == QtWarningMsg && !o.pluginWarnungSichtbar))
-            return;
+        if (art <= QtInfoMsg && !o.pluginSichtbar[art])
+            return; // shown only to be read here
     }
-    if (art == QtFatalMsg)
-        gescheitert();
+    if (art != QtFatalMsg) {
+        o.vorherigeAusgabe(art, kontext, text);
+        return;
+    }
+    // Qt's own words where no platform could be opened are replaced by the line; a platform
+    // that gives up with words of its own keeps them, and the line follows them.
+    if (qtGibtAuf(text))
+        gescheitert({});
     o.vorherigeAusgabe(art, kontext, text);
+    QByteArray wegen = QGuiApplication::platformName().toUtf8();
+    if (wegen.isEmpty() && !o.versuche.isEmpty())
+        wegen = o.versuche.last().plattform;
+    bool dabei = wegen.isEmpty();
+    for (const Oeffnung::Versuch &v : std::as_const(o.versuche))
+        dabei = dabei || v.plattform == wegen;
+    if (!dabei)
+        o.versuche.append({ wegen, true });
+    gescheitert(wegen);
 }
 
 void filter(QLoggingCategory *kategorie)
@@ -178,10 +161,14 @@ void filter(QLoggingCategory *kategorie)
     if (o.vorherigerFilter)
         o.vorherigerFilter(kategorie);
     if (qstrcmp(kategorie->categoryName(), "qt.qpa.plugin") == 0) {
-        o.pluginInfoSichtbar = kategorie->isInfoEnabled();
-        o.pluginWarnungSichtbar = kategorie->isWarningEnabled();
+        for (const QtMsgType art : { QtDebugMsg, QtInfoMsg, QtWarningMsg })
+            o.pluginSichtbar[art] = kategorie->isEnabled(art);
+        // With warnings made fatal, a warning is let through only where the user's rules show
+        // it: one seen only to be read here would end the process all the same.
+        kategorie->setEnabled(QtDebugMsg, true);
         kategorie->setEnabled(QtInfoMsg, true);
-        kategorie->setEnabled(QtWarningMsg, true);
+        if (!warnungenTodlich())
+            kategorie->setEnabled(QtWarningMsg, true);
     }
 }
 
@@ -189,6 +176,19 @@ void filter(QLoggingCategory *kategorie)
 
 void anwendungVorbereiten()
 {
+#if defined(Q_OS_UNIX)
+    // A program may be started with stdin, stdout or stderr closed; the first file it opened
+    // would then take that number and receive what is written to it. Each closed one is
+    // /dev/null.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int neu = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (neu >= 0 && neu != fd) {
+                dup2(neu, fd);
+                close(neu);
+            }
+        }
+#endif
     // A default only: QT_NO_GLIB set by the user, empty too (which is how Qt is asked for
     // GLib's dispatcher), stays as it is.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
@@ -201,31 +201,7 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     s_oeffnung = &o;
     for (int i = 0; i < argc; ++i)
         o.start.argumente.append(argv[i]);
-#if defined(Q_OS_UNIX)
-    o.start.mitschreiben = [](const std::function<void()> &frage) {
-        const off_t vorher = gepuffertBis();
-        frage();
-        return gepuffert(vorher);
-    };
-#else
-    o.start.mitschreiben = [](const std::function<void()> &frage) {
-        frage();
-        return std::string();
-    };
-#endif
-#if defined(Q_OS_UNIX)
-    std::fflush(stderr);
-#if defined(Q_OS_LINUX)
-    o.puffer = memfd_create("oszilloskop-start", MFD_CLOEXEC);
-#else
-    if (std::FILE *f = std::tmpfile())
-        o.puffer = dup(fileno(f));
-#endif
-    if (o.puffer >= 0) {
-        o.fehlerkanal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        dup2(o.puffer, STDERR_FILENO);
-    }
-#endif
+    Fenstersystem::vormerken(o.start);
     // Newer Qt (6.11) runs the new filter over every category before it returns the one it
     // replaces: the one in place is taken first, leaving Qt's default there meanwhile.
     o.vorherigerFilter = QLoggingCategory::installFilter(nullptr);
@@ -252,10 +228,7 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
             "the " + anzeige.englisch + " has a colour depth of " + tiefe
                 + " bits, the window needs at least " + mindestens };
     }
-    if (fehler.deutsch.empty()) {
-        fehlerkanalZurueck(true);
-    } else {
-        // What Qt writes as it closes again is held back too.
+    if (!fehler.deutsch.empty()) {
         app.reset();
         zeileAusgeben(fehler.deutsch, fehler.englisch);
     }

@@ -21,25 +21,40 @@ class Ohne final : public Fenstersystem
 {
 };
 
-} // namespace
-
-const Fenstersystem &Fenstersystem::fuer(const QByteArray &plattform)
+// Every implementation this build has, none's last.
+QList<const Fenstersystem *> alle()
 {
     static const Ohne ohne;
-    const Fenstersystem *arten[] = {
+    return
+    {
 #if defined(OSZI_FENSTERSYSTEM_XCB)
         &x11Fenstersystem(),
 #endif
 #if defined(OSZI_FENSTERSYSTEM_WAYLAND)
-        &waylandFenstersystem(),
+            &waylandFenstersystem(),
 #endif
-        &ohne,
+            &ohne,
     };
+}
+
+} // namespace
+
+const Fenstersystem &Fenstersystem::fuer(const QByteArray &plattform)
+{
+    const QList<const Fenstersystem *> arten = alle();
     for (const Fenstersystem *f : arten)
         if (f->bedient(plattform))
             return *f;
-    return ohne;
+    return *arten.last();
 }
+
+void Fenstersystem::vormerken(Startangaben &start)
+{
+    for (const Fenstersystem *f : alle())
+        f->vorDemOeffnen(start);
+}
+
+void Fenstersystem::vorDemOeffnen(Startangaben &) const { }
 
 const Fenstersystem &Fenstersystem::offenes()
 {
@@ -69,6 +84,12 @@ bool Fenstersystem::anfragenVerfolgen(QWindow &, std::function<bool()>) const
 
 void Fenstersystem::tastenwiederholungOhneLoslassen() const { }
 
+std::unique_ptr<Fensterwaechter> Fenstersystem::zeigerfokusBewachen(
+    const QWidget &, std::function<void(bool)>) const
+{
+    return nullptr;
+}
+
 std::optional<bool> Fenstersystem::tasteGedrueckt(int) const
 {
     return std::nullopt;
@@ -77,7 +98,8 @@ std::optional<bool> Fenstersystem::tasteGedrueckt(int) const
 Befund Fenstersystem::warumNicht(const QByteArray &plattform, const Startangaben &) const
 {
     const std::string name = plattform.toStdString();
-    return { "„" + name + "“ ließ sich nicht öffnen", "\"" + name + "\" could not be opened" };
+    return { "„" + name + "“ ließ sich nicht öffnen, aus unbekanntem Grund",
+        "\"" + name + "\" could not be opened, for a reason not known" };
 }
 
 Befund Fenstersystem::anzeigeName(const QByteArray &plattform, const Startangaben &) const

@@ -21,12 +21,13 @@ struct Befund
 };
 
 // What the start knows of a display Qt did not open: the command line as it was before Qt took
-// its own arguments from it, and a way to ask the display while what stderr receives is held.
+// its own arguments from it, and what each window system noted before Qt tried it
+// (Fenstersystem::vormerken).
 struct Startangaben
 {
     QList<QByteArray> argumente;
-    // Runs `frage` and returns what stderr received meanwhile, on one line.
-    std::function<std::string(const std::function<void()> &frage)> mitschreiben;
+    // The local sockets of the displays named that existed before Qt tried them.
+    QList<QByteArray> vorhandeneSockets;
 };
 
 // Watches a window for being destroyed by another client for as long as it lives.
@@ -71,6 +72,14 @@ public:
     // pacer's and is kept from Qt's widgets, which would repaint every control for it.
     virtual bool anfragenVerfolgen(QWindow &fenster, std::function<bool()> eingetroffen) const;
 
+    // Calls `geaendert(true)` when the window `fenster` takes the keyboard without Qt making
+    // it the active window, and `geaendert(false)` when it loses it again, for as long as the
+    // returned object lives: on X11 with the input focus at PointerRoot (no window manager, as
+    // under xinit or in a kiosk) the keys go to the window under the pointer, which Qt does not
+    // count as focused. nullptr where the window system has no such focus.
+    virtual std::unique_ptr<Fensterwaechter> zeigerfokusBewachen(
+        const QWidget &fenster, std::function<void(bool)> geaendert) const;
+
     // A key held down reaches the program as presses only, and one release at the end (XKB's
     // detectable auto-repeat, for this client): the X server otherwise sends a release and a
     // press for every repeat, and a pump that sees the release before its press arrives cannot
@@ -85,10 +94,16 @@ public:
     // down while another window or control had the focus is not its own.
     virtual std::optional<bool> tasteGedrueckt(int taste) const;
 
+    // Notes in `start`, before Qt tries any platform, what may be gone once Qt has given up
+    // (a display's socket, which an X server started with -terminate removes as it ends with
+    // Qt's connection). It asks no display.
+    static void vormerken(Startangaben &start);
+
     // Why Qt could not open this window system's display for the platform `plattform`, asked
     // once Qt has given up on it (never before: an X server started with -terminate would end
     // with the question's connection, and one that resets when its last client leaves may
-    // refuse the next).
+    // refuse the next). A question to a display takes at most a second, writes nothing and
+    // cannot keep the process from ending; where no reason can be found, the answer says so.
     virtual Befund warumNicht(const QByteArray &plattform, const Startangaben &start) const;
 
     // The display Qt opened for `plattform`, named for a message about it ("the X display :1").
@@ -98,6 +113,8 @@ public:
     virtual bool bedient(const QByteArray &plattform) const;
 
 protected:
+    // This window system's part of vormerken().
+    virtual void vorDemOeffnen(Startangaben &start) const;
     Fenstersystem() = default;
 };
 

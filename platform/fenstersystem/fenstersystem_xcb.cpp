@@ -1,5 +1,5 @@
 // The window system on X11, through Qt's own xcb connection, and the X server asked why Qt
-// could not open it, on a connection of its own.
+// could not open it, on a connection of its own in a child process.
 #include "fenstersystem.h"
 #include "x11tasten.h"
 
@@ -10,8 +10,17 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 // xkb.h names a field `explicit`, a keyword in C++: it is renamed while the header is read.
 #if defined(__clang__)
@@ -59,6 +68,38 @@ private:
     std::function<void()> m_verloren;
 };
 
+// The keyboard focus that the X server gives the window under the pointer while the input
+// focus is PointerRoot: FocusIn and FocusOut with the detail NotifyPointer, which Qt ignores.
+class ZeigerfokusWaechter final : public Fensterwaechter, public QAbstractNativeEventFilter
+{
+public:
+    ZeigerfokusWaechter(const QWidget &fenster, std::function<void(bool)> geaendert)
+        : m_fenster(fenster)
+        , m_geaendert(std::move(geaendert))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ZeigerfokusWaechter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &art, void *nachricht, qintptr *) override
+    {
+        if (art != "xcb_generic_event_t")
+            return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(nachricht);
+        const uint8_t typ = e->response_type & 0x7f;
+        if (typ != XCB_FOCUS_IN && typ != XCB_FOCUS_OUT)
+            return false;
+        const auto *f = reinterpret_cast<const xcb_focus_in_event_t *>(e);
+        if (f->detail == XCB_NOTIFY_DETAIL_POINTER && f->event == m_fenster.internalWinId())
+            m_geaendert(typ == XCB_FOCUS_IN);
+        return false;
+    }
+
+private:
+    const QWidget &m_fenster;
+    std::function<void(bool)> m_geaendert;
+};
+
 // What the X server says to a connection of the program's own.
 struct X11Antwort
 {
@@ -70,10 +111,15 @@ struct X11Antwort
         Unerreichbar,
         KeinBildschirm, // the server has no screen of that number
         KeinName, // not a display name
+        Stumm, // no answer within the question's time
     };
     Art art = Unbekannt;
     int monitor = 0; // the screen asked for
+    std::string grund; // what libxcb wrote: a refusing server's reason
 };
+
+// How long the X server is given to answer the program's own question.
+constexpr std::chrono::milliseconds Frist { 1000 };
 
 X11Antwort fragen(const char *anzeige)
 {
@@ -107,6 +153,86 @@ X11Antwort fragen(const char *anzeige)
     return antwort;
 }
 
+// fragen() in a child process: whatever the server does (refuses and says why, never answers,
+// takes the connection and closes it), the question takes at most Frist, writes nothing to
+// the program's stderr, and the child goes with the program.
+X11Antwort begrenztFragen(const char *anzeige)
+{
+    X11Antwort antwort;
+    int ergebnis[2], grund[2];
+    if (pipe2(ergebnis, O_CLOEXEC) != 0)
+        return antwort;
+    if (pipe2(grund, O_CLOEXEC) != 0) {
+        close(ergebnis[0]);
+        close(ergebnis[1]);
+        return antwort;
+    }
+    std::fflush(stderr);
+    const pid_t kind = fork();
+    if (kind == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        dup2(grund[1], STDERR_FILENO);
+        const X11Antwort a = fragen(anzeige);
+        const int werte[2] = { a.art, a.monitor };
+        const ssize_t geschrieben = write(ergebnis[1], werte, sizeof werte);
+        _exit(geschrieben == sizeof werte ? 0 : 1);
+    }
+    close(ergebnis[1]);
+    close(grund[1]);
+    if (kind > 0) {
+        const auto ende = std::chrono::steady_clock::now() + Frist;
+        int werte[2];
+        size_t gelesen = 0;
+        antwort.art = X11Antwort::Stumm;
+        while (gelesen < sizeof werte) {
+            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                ende - std::chrono::steady_clock::now());
+            pollfd p { ergebnis[0], POLLIN, 0 };
+            const int bereit = rest.count() > 0 ? poll(&p, 1, int(rest.count())) : 0;
+            if (bereit < 0 && errno == EINTR)
+                continue;
+            if (bereit <= 0)
+                break;
+            const ssize_t n = read(
+                ergebnis[0], reinterpret_cast<char *>(werte) + gelesen, sizeof werte - gelesen);
+            if (n <= 0) {
+                antwort.art = X11Antwort::Unbekannt; // the child died without an answer
+                break;
+            }
+            gelesen += size_t(n);
+        }
+        if (gelesen == sizeof werte) {
+            antwort.art = X11Antwort::Art(werte[0]);
+            antwort.monitor = werte[1];
+        }
+        kill(kind, SIGKILL);
+        while (waitpid(kind, nullptr, 0) < 0 && errno == EINTR) { }
+        // The child is gone: what it wrote is all in the pipe.
+        char stueck[512];
+        for (ssize_t n; (n = read(grund[0], stueck, sizeof stueck)) > 0;)
+            antwort.grund.append(stueck, size_t(n));
+        antwort.grund
+            = QString::fromLocal8Bit(antwort.grund.data(), qsizetype(antwort.grund.size()))
+                  .simplified()
+                  .toStdString();
+    }
+    close(ergebnis[0]);
+    close(grund[0]);
+    return antwort;
+}
+
+// The file of a local display's socket (":1", "unix:1"), or nothing for another display.
+QByteArray lokalerSocket(const QByteArray &anzeige)
+{
+    char *rechner = nullptr;
+    int nummer = 0, monitor = 0;
+    if (anzeige.isEmpty() || !xcb_parse_display(anzeige.constData(), &rechner, &nummer, &monitor))
+        return {};
+    const bool lokal = !rechner || !*rechner || qstrcmp(rechner, "unix") == 0;
+    std::free(rechner);
+    return lokal ? "/tmp/.X11-unix/X" + QByteArray::number(nummer) : QByteArray();
+}
+
 // The X display Qt's xcb platform takes: its -display argument, else DISPLAY; and how the user
 // named it.
 struct X11Anzeige
@@ -135,6 +261,12 @@ public:
         return std::make_unique<XcbWaechter>(fenster, std::move(verloren));
     }
 
+    std::unique_ptr<Fensterwaechter> zeigerfokusBewachen(
+        const QWidget &fenster, std::function<void(bool)> geaendert) const override
+    {
+        return std::make_unique<ZeigerfokusWaechter>(fenster, std::move(geaendert));
+    }
+
     void tastenwiederholungOhneLoslassen() const override
     {
         xcb_connection_t *c = verbindung();
@@ -152,6 +284,15 @@ public:
     {
         const std::string name = anzeigeVon(start).name.toStdString();
         return { "X-Anzeige " + name, "X display " + name };
+    }
+
+protected:
+    void vorDemOeffnen(Startangaben &start) const override
+    {
+        const QByteArray socket = lokalerSocket(anzeigeVon(start).name);
+        struct stat st;
+        if (!socket.isEmpty() && stat(socket.constData(), &st) == 0)
+            start.vorhandeneSockets.append(socket);
     }
 
 private:
@@ -200,18 +341,24 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
     if (anzeige.name.isEmpty())
         return { "DISPLAY ist nicht gesetzt", "DISPLAY is not set" };
     const std::string name = anzeige.herkunft.toStdString();
-    // Qt has given up on the display: a connection of our own asks it why. libxcb writes the
-    // reason a server gives for refusing a client to stderr, which is still held back here.
-    X11Antwort antwort;
-    const std::string grund
-        = start.mitschreiben([&] { antwort = fragen(anzeige.name.constData()); });
-    const std::string klammer = grund.empty() ? std::string() : " (" + grund + ")";
+    // Qt has given up on the display: a connection of our own asks it why. A server that
+    // refuses a client says why, and libxcb writes that to stderr: above this line it has
+    // been written for Qt's connection already, and here it is the parenthesis.
+    const X11Antwort antwort = begrenztFragen(anzeige.name.constData());
+    const std::string klammer = antwort.grund.empty() ? std::string() : " (" + antwort.grund + ")";
     switch (antwort.art) {
     case X11Antwort::Unerreichbar:
-        if (grund.empty())
-            return { "kein X-Server unter " + name, "no X server at " + name };
-        return { "der X-Server unter " + name + " verweigert den Zugang" + klammer,
-            "the X server at " + name + " refused access" + klammer };
+        if (!antwort.grund.empty())
+            return { "der X-Server unter " + name + " verweigert den Zugang" + klammer,
+                "the X server at " + name + " refused access" + klammer };
+        // A server started with -terminate ends when Qt's connection, its last client, goes.
+        if (start.vorhandeneSockets.contains(lokalerSocket(anzeige.name)))
+            return { "der X-Server unter " + name + " ist nicht mehr da, aus unbekanntem Grund",
+                "the X server at " + name + " is gone, for a reason not known" };
+        return { "kein X-Server unter " + name, "no X server at " + name };
+    case X11Antwort::Stumm:
+        return { "der X-Server unter " + name + " antwortet nicht",
+            "the X server at " + name + " does not answer" };
     case X11Antwort::KeinBildschirm:
         return { "der X-Server unter " + name + " hat keinen Bildschirm "
                 + std::to_string(antwort.monitor),
@@ -224,8 +371,8 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
     case X11Antwort::Unbekannt:
         break;
     }
-    return { "Qt konnte die X-Anzeige " + name + " nicht öffnen",
-        "Qt could not open the X display " + name };
+    return { "Qt konnte die X-Anzeige " + name + " nicht öffnen, aus unbekanntem Grund",
+        "Qt could not open the X display " + name + ", for a reason not known" };
 }
 
 } // namespace

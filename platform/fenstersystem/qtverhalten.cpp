@@ -2,6 +2,7 @@
 
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QString>
 #include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +13,12 @@ bool atspiSagtDenText()
 {
     static const bool text = QLibraryInfo::version() >= QVersionNumber(6, 5);
     return text;
+}
+
+bool qtGibtAuf(const QString &text)
+{
+    return text.startsWith(QLatin1String(
+        "This application failed to start because no Qt platform plugin could be initialized"));
 }
 
 bool maximiertOderVollbild(const QWidget &fenster)

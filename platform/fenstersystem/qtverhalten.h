@@ -1,6 +1,7 @@
 #pragma once
 
 class QPixmap;
+class QString;
 class QWidget;
 
 namespace oszi {
@@ -12,8 +13,12 @@ namespace oszi {
 // behaviour, the same on all three, say so where they are:
 // - the frame pacer's update requests kept from Qt's widgets (UpdateAnfragen,
 //   fenstersystem_wayland.cpp; tst_wayland::einCommitJeTakt),
-// - the platforms Qt tried, read from its "qt.qpa.plugin" messages, and its abort as the end
-//   of a failed start (anwendung.cpp; tst_anzeigen),
+// - the platforms Qt tried, read from its "qt.qpa.plugin" messages ("Attempting to load Qt
+//   platform plugin", "Could not load" and "Could not find the Qt platform plugin", the name
+//   in quotes), and its abort as the end of a failed start (anwendung.cpp; tst_anzeigen),
+// - a lost display: Qt 6.4's and 6.8's X11 platform end the process with libc's exit(1),
+//   6.11's asks the application to exit, which emits aboutToQuit at once (Formular; tst_x11),
+//   and every Wayland platform ends the process with _exit (tst_wayland),
 // - the icon's own engine, for Qt's pixmap engine would scale the images (symbol.cpp;
 //   tst_installation),
 // - keys reaching the focus widget of a window that is not active (Schaltflaeche; tst_tasten),
@@ -24,6 +29,11 @@ namespace oszi {
 // and the program sends the text itself; from Qt 6.5 on the bridge sends the text, and a
 // second announcement would double it. Pinned by tst_vorleser (each change heard once).
 bool atspiSagtDenText();
+
+// Whether Qt's fatal message `text` is its own word that it could open no platform at all
+// ("This application failed to start because no Qt platform plugin could be initialized."),
+// rather than a platform's own reason for giving up. Pinned by tst_anzeigen.
+bool qtGibtAuf(const QString &text);
 
 // Whether the window is maximised or full screen, as its QWindow has it. Qt 6.11 delivers the
 // size of a new state to the widget, entering the state and leaving it, before the widget's
