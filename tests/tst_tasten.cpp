@@ -156,6 +156,22 @@ private slots:
             "unsichtbar drueck sichtbar zurueck los", 0);
         zeile("Eingabe, gedrückt ohne Fenster, dann der Fokus", Qt::Key_Return,
             "unsichtbar drueck sichtbar zurueck los", 0);
+        // No window manager: the input focus at PointerRoot, the keys go to the window under
+        // the pointer, which Qt does not make active. A press there is the button's, one that
+        // went down over another window is not, and the pointer leaving ends a press.
+        zeile("Leertaste ohne Fenstermanager", Qt::Key_Space, "zeigerfokus druck", 1);
+        zeile("Eingabe ohne Fenstermanager", Qt::Key_Return, "zeigerfokus druck", 1);
+        zeile(
+            "Leertaste ohne Fenstermanager, gehalten", Qt::Key_Space, "zeigerfokus halten los", 1);
+        zeile("Eingabe ohne Fenstermanager, gehalten", Qt::Key_Return, "zeigerfokus halten los", 1);
+        zeile(
+            "Leertaste ohne Fenstermanager, zweimal", Qt::Key_Space, "zeigerfokus druck druck", 2);
+        zeile("Leertaste über dem anderen Fenster gedrückt", Qt::Key_Space,
+            "zeigeranderswo drueck zeigerfokus los", 0);
+        zeile("Eingabe über dem anderen Fenster gedrückt", Qt::Key_Return,
+            "zeigeranderswo drueck zeigerfokus los", 0);
+        zeile("Leertaste ohne Fenstermanager, Zeiger hinaus", Qt::Key_Space,
+            "zeigerfokus halten zeigeranderswo los zeigerfokus", 0);
     }
     void folgen()
     {
@@ -203,6 +219,17 @@ private slots:
             const int vorher = b.gedrueckt;
             QTRY_VERIFY_WITH_TIMEOUT(b.gedrueckt >= vorher + 3, 10000);
         };
+        // Everything sent has been handled once a key sent after it has arrived: F12, which
+        // nothing here acts on (it goes where the keys go).
+        const xcb_keycode_t marke = x.code(0xffc9);
+        QVERIFY(marke);
+        auto abgearbeitet = [&] {
+            const int vorher = b.markeLos;
+            x.taste(XCB_KEY_PRESS, marke);
+            x.taste(XCB_KEY_RELEASE, marke);
+            QTRY_VERIFY_WITH_TIMEOUT(b.markeLos > vorher, 10000);
+        };
+        bool gehalten = false;
 
         zurueck();
         knopf->setFocus();
@@ -211,9 +238,11 @@ private slots:
                 kaestchen->setFocus();
             } else if (schritt == "halten") {
                 x.taste(XCB_KEY_PRESS, code);
+                gehalten = true;
                 wiederholt();
             } else if (schritt == "drueck") {
                 x.taste(XCB_KEY_PRESS, code); // held, where no window of the program sees it
+                gehalten = true;
                 x.rundreise();
             } else if (schritt == "unsichtbar") {
                 fenster.hide();
@@ -228,7 +257,21 @@ private slots:
                 wiederholt();
             } else if (schritt == "los") {
                 x.taste(XCB_KEY_RELEASE, code);
+                gehalten = false;
                 x.rundreise();
+            } else if (schritt == "zeigerfokus") {
+                x.zeigen(fenster.mapToGlobal(QPoint(250, 100)));
+                anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
+                QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
+                if (gehalten)
+                    wiederholt();
+                else
+                    abgearbeitet();
+            } else if (schritt == "zeigeranderswo") {
+                // The pointer over the other client's window, which takes the keys.
+                x.zeigen(QPoint(900, 60));
+                anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
+                QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
             } else if (schritt == "druck") {
                 const int vorher = b.gedrueckt;
                 x.taste(XCB_KEY_PRESS, code);
@@ -261,13 +304,7 @@ private slots:
                 wiederholt();
             }
         }
-        // Everything sent has been handled once a key sent after it has arrived: F12, which
-        // nothing here acts on.
-        const xcb_keycode_t marke = x.code(0xffc9);
-        QVERIFY(marke);
-        x.taste(XCB_KEY_PRESS, marke);
-        x.taste(XCB_KEY_RELEASE, marke);
-        QTRY_VERIFY_WITH_TIMEOUT(b.markeLos > 0, 10000);
+        abgearbeitet();
         QVERIFY(!knopf->isDown());
         qApp->removeEventFilter(&b);
         qInfo("%d click(s) of the button, %d toggle(s) of the check box, %d presses of the key "

@@ -69,12 +69,16 @@ private:
 };
 
 // The keyboard focus that the X server gives the window under the pointer while the input
-// focus is PointerRoot: FocusIn and FocusOut with the detail NotifyPointer, which Qt ignores.
+// focus is PointerRoot: it comes with a FocusIn of the detail NotifyPointer when the focus
+// becomes PointerRoot over the window, which Qt ignores, and with the pointer entering the
+// window while the focus is PointerRoot, which the server tells with no focus event at all.
 class ZeigerfokusWaechter final : public Fensterwaechter, public QAbstractNativeEventFilter
 {
 public:
-    ZeigerfokusWaechter(const QWidget &fenster, std::function<void(bool)> geaendert)
-        : m_fenster(fenster)
+    ZeigerfokusWaechter(
+        xcb_connection_t *c, const QWidget &fenster, std::function<void(bool)> geaendert)
+        : m_c(c)
+        , m_fenster(fenster)
         , m_geaendert(std::move(geaendert))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -87,17 +91,42 @@ public:
             return false;
         const auto *e = static_cast<const xcb_generic_event_t *>(nachricht);
         const uint8_t typ = e->response_type & 0x7f;
-        if (typ != XCB_FOCUS_IN && typ != XCB_FOCUS_OUT)
-            return false;
-        const auto *f = reinterpret_cast<const xcb_focus_in_event_t *>(e);
-        if (f->detail == XCB_NOTIFY_DETAIL_POINTER && f->event == m_fenster.internalWinId())
-            m_geaendert(typ == XCB_FOCUS_IN);
+        const xcb_window_t fenster = xcb_window_t(m_fenster.internalWinId());
+        if (typ == XCB_FOCUS_IN || typ == XCB_FOCUS_OUT) {
+            const auto *f = reinterpret_cast<const xcb_focus_in_event_t *>(e);
+            // Any other detail: the focus set to the window or taken from it, which Qt follows.
+            if (f->event == fenster)
+                setzen(typ == XCB_FOCUS_IN && f->detail == XCB_NOTIFY_DETAIL_POINTER);
+        } else if (typ == XCB_ENTER_NOTIFY || typ == XCB_LEAVE_NOTIFY) {
+            const auto *k = reinterpret_cast<const xcb_enter_notify_event_t *>(e);
+            if (k->event != fenster || k->detail == XCB_NOTIFY_DETAIL_INFERIOR
+                || k->mode != XCB_NOTIFY_MODE_NORMAL)
+                return false;
+            setzen(typ == XCB_ENTER_NOTIFY && fokusIstZeigerwurzel());
+        }
         return false;
     }
 
 private:
+    bool fokusIstZeigerwurzel() const
+    {
+        auto *fokus = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+        const bool wurzel = fokus && fokus->focus == XCB_INPUT_FOCUS_POINTER_ROOT;
+        std::free(fokus);
+        return wurzel;
+    }
+    void setzen(bool da)
+    {
+        if (da == m_da)
+            return;
+        m_da = da;
+        m_geaendert(da);
+    }
+
+    xcb_connection_t *m_c;
     const QWidget &m_fenster;
     std::function<void(bool)> m_geaendert;
+    bool m_da = false;
 };
 
 // What the X server says to a connection of the program's own.
@@ -264,7 +293,10 @@ public:
     std::unique_ptr<Fensterwaechter> zeigerfokusBewachen(
         const QWidget &fenster, std::function<void(bool)> geaendert) const override
     {
-        return std::make_unique<ZeigerfokusWaechter>(fenster, std::move(geaendert));
+        xcb_connection_t *c = verbindung();
+        if (!c)
+            return nullptr;
+        return std::make_unique<ZeigerfokusWaechter>(c, fenster, std::move(geaendert));
     }
 
     void tastenwiederholungOhneLoslassen() const override

@@ -31,6 +31,29 @@ Schaltflaeche::Schaltflaeche(const QString &text, QWidget *parent)
 {
 }
 
+Schaltflaeche::~Schaltflaeche() = default;
+
+void Schaltflaeche::showEvent(QShowEvent *event)
+{
+    if (!m_zeigerfokusWaechter)
+        m_zeigerfokusWaechter = Fenstersystem::offenes().zeigerfokusBewachen(
+            *window(), [this](bool da) { zeigerfokus(da); });
+    QPushButton::showEvent(event);
+}
+
+void Schaltflaeche::zeigerfokus(bool da)
+{
+    // The keys come to the window because the pointer is over it: as the focus coming to the
+    // button and leaving it, where Qt has not given the button its own.
+    m_zeigerfokus = da;
+    if (hasFocus())
+        return;
+    if (da)
+        fremdeTastenMerken();
+    else
+        druckBeenden();
+}
+
 void Schaltflaeche::beschriften(const QString &text)
 {
     setText(text);
@@ -49,10 +72,10 @@ void Schaltflaeche::keyPressEvent(QKeyEvent *event)
     // that went down elsewhere: nothing.
     if (event->isAutoRepeat() || ((m_unten | m_fremd) & bit))
         return;
-    if (!hasFocus()) {
-        // Keys reach the button while its window is not the active one (no window manager, the
-        // pointer over the window): the first press seen may be a repeat of a key that went
-        // down while the window was unmapped. A press belongs to a button with the focus.
+    if (!hasFocus() && !(m_zeigerfokus && window()->focusWidget() == this)) {
+        // Keys reach the button while its window has no focus at all (the pointer moving over
+        // it before the window system says so): the press may be a repeat of a key that went
+        // down elsewhere. A press belongs to a button with the focus.
         m_fremd |= bit;
         return;
     }
@@ -84,19 +107,23 @@ void Schaltflaeche::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
+void Schaltflaeche::druckBeenden()
+{
+    m_fremd |= m_unten;
+    m_unten = 0;
+    setDown(false);
+}
+
 void Schaltflaeche::focusOutEvent(QFocusEvent *event)
 {
     // The focus leaving ends a press, as on any push button: the keys held are no longer this
     // button's, and their repeats and release do nothing.
-    m_fremd |= m_unten;
-    m_unten = 0;
-    setDown(false);
+    druckBeenden();
     QPushButton::focusOutEvent(event);
 }
 
-void Schaltflaeche::focusInEvent(QFocusEvent *event)
+void Schaltflaeche::fremdeTastenMerken()
 {
-    // While another window or control had the focus a key may have gone down or up unseen.
     // Where the window system says which keys are down, each one down is held as not this
     // button's (its repeats and release do nothing), and one that came up elsewhere is
     // forgotten. Elsewhere every hold is forgotten: there the window system marks its
@@ -109,6 +136,12 @@ void Schaltflaeche::focusInEvent(QFocusEvent *event)
         else
             m_fremd &= ~bit;
     }
+}
+
+void Schaltflaeche::focusInEvent(QFocusEvent *event)
+{
+    // While another window or control had the focus a key may have gone down or up unseen.
+    fremdeTastenMerken();
     QPushButton::focusInEvent(event);
 }
 
