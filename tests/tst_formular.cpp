@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace oszi;
 using testformular::TestFormular;
@@ -88,6 +89,39 @@ private slots:
         QMetaObject::invokeMethod(&f, danach, Qt::QueuedConnection);
         f.pumpen();
         QCOMPARE(ablauf, (QStringList { "aussen an", "danach", "innen", "aussen ab" }));
+    }
+
+    // The application told to exit while a sweep pumps by itself inside a handler of the
+    // application's event loop (Qt 6.11's X11 platform asks so when the connection to the
+    // server breaks): the window is closed once, the sweep ends within a few hundred pumps,
+    // and the application's loop returns the code it was given.
+    void beendenImLauf()
+    {
+        TestFormular f;
+        f.starten();
+        struct Schliessen : QObject
+        {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                n += e->type() == QEvent::Close;
+                return false;
+            }
+        } zu;
+        f.installEventFilter(&zu);
+        int pumpen = 0;
+        auto lauf = [&] {
+            for (; zu.n == 0 && pumpen < 10000; ++pumpen) {
+                if (pumpen == 100)
+                    QCoreApplication::exit(3);
+                f.pumpen();
+            }
+        };
+        QTimer::singleShot(0, &f, lauf);
+        QCOMPARE(QCoreApplication::exec(), 3);
+        QCOMPARE(zu.n, 1);
+        qInfo("the sweep ended %d pumps after the exit", pumpen - 100);
+        QVERIFY2(pumpen <= 100 + 257, qPrintable(QString::number(pumpen)));
     }
 
     void optionenSindEineGruppe()

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -310,6 +311,50 @@ private slots:
             programm.exitCode());
         QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
         QCOMPARE(programm.exitCode(), 0);
+        QVERIFY2(ms < EndeSpaetestensMs, qPrintable(QString::number(ms)));
+    }
+
+    // The display lost while a sweep runs: the X server ends, or it cuts the program's
+    // connection (as xkill does). The program ends with status 1, having written the toolkit's
+    // line once, on every Qt (6.11's X11 platform asks the application to exit, which the
+    // sweep takes as a close).
+    void verloreneAnzeige_data()
+    {
+        QTest::addColumn<bool>("serverEndet");
+        QTest::newRow("der Server endet") << true;
+        QTest::newRow("die Verbindung gekappt") << false;
+    }
+    void verloreneAnzeige()
+    {
+        QFETCH(bool, serverEndet);
+        // A server of the program's own, which may end: init() starts the program there.
+        pruefstand::beenden(programm);
+        auto eigener = std::make_unique<pruefstand::EigenerXServer>();
+        QVERIFY2(!eigener->anzeige().isEmpty(), "Xvfb does not start");
+        const QString gemeinsam = anzeige;
+        anzeige = QString::fromLatin1(eigener->anzeige());
+        const auto zurueck = qScopeGuard([&] { anzeige = gemeinsam; });
+        init();
+        if (QTest::currentTestFailed())
+            return;
+        startKlicken();
+        QVERIFY2(spurErscheint(), "no trace");
+        QElapsedTimer uhr;
+        uhr.start();
+        if (serverEndet)
+            eigener.reset();
+        else
+            werkzeug("xdotool", { "windowkill", fenster });
+        QVERIFY2(
+            programm.waitForFinished(2 * EndeSpaetestensMs), "still running without its display");
+        const qint64 ms = uhr.elapsed();
+        const QByteArray fehler = programm.readAllStandardError();
+        qInfo(
+            "display lost mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
+        QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programm.exitCode(), 1);
+        QCOMPARE(
+            fehler, QByteArray("The X11 connection broke (error 1). Did the X11 server die?\n"));
         QVERIFY2(ms < EndeSpaetestensMs, qPrintable(QString::number(ms)));
     }
 

@@ -17,8 +17,9 @@ namespace oszi {
 //   platform plugin", "Could not load" and "Could not find the Qt platform plugin", the name
 //   in quotes), and its abort as the end of a failed start (anwendung.cpp; tst_anzeigen),
 // - a lost display: Qt 6.4's and 6.8's X11 platform end the process with libc's exit(1),
-//   6.11's asks the application to exit, which emits aboutToQuit at once (Formular; tst_x11),
-//   and every Wayland platform ends the process with _exit (tst_wayland),
+//   6.11's asks the application to exit, where exit() emits aboutToQuit at once (6.4's emits
+//   it only as its loop returns; Formular; tst_x11::verloreneAnzeige), and the Wayland
+//   platform of all three ends the process with _exit (tst_wayland::verloreneAnzeige),
 // - the icon's own engine, for Qt's pixmap engine would scale the images (symbol.cpp;
 //   tst_installation),
 // - keys reaching the focus widget of a window that is not active (Schaltflaeche; tst_tasten),
@@ -29,6 +30,14 @@ namespace oszi {
 // and the program sends the text itself; from Qt 6.5 on the bridge sends the text, and a
 // second announcement would double it. Pinned by tst_vorleser (each change heard once).
 bool atspiSagtDenText();
+
+// Whether an event loop that has returned `rueckgabe` from exec() found the application told
+// to exit: Qt's QEventLoop::exec() returns -1 at once then, without delivering an event.
+// Pinned by tst_formular::beendenImLauf.
+inline bool beendenAngefangen(int rueckgabe)
+{
+    return rueckgabe < 0;
+}
 
 // Whether Qt's fatal message `text` is its own word that it could open no platform at all
 // ("This application failed to start because no Qt platform plugin could be initialized."),

@@ -4,6 +4,7 @@
 #include "fenstersystem.h"
 #include "knappebeschriftung.h"
 #include "marke.h"
+#include "qtverhalten.h"
 #include "regler.h"
 #include "schaltflaeche.h"
 #include "schrittprofil.h"
@@ -12,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,6 +41,9 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
 
     m_stil = new KnappeBeschriftung;
     m_stil->setParent(this);
+    // Where Qt tells of an exit at once (from 6.11 on, whose X11 platform asks for one when its
+    // connection to the server breaks), the pump's own check need not wait.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Formular::beendenVerlangt);
 
     std::vector<std::pair<int, QWidget *>> tab;
     for (const Element &e : layout) {
@@ -200,7 +205,27 @@ void Formular::pumpen()
         m_takt.nachziehen();
         OSZI_MESSPUNKT(&m_profil, TaktNach);
     }
-    QCoreApplication::processEvents();
+    // Every few pumps the events are delivered by an event loop of its own, which returns at
+    // once when the application has been told to exit: the application's own loop cannot
+    // return while a sweep runs inside its handler.
+    if (++m_pumpen % BeendenPruefen != 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop schleife;
+    QCoreApplication::postEvent(&schleife, new QEvent(QEvent::Quit));
+    if (!beendenAngefangen(schleife.exec()))
+        return;
+    beendenVerlangt();
+}
+
+void Formular::beendenVerlangt()
+{
+    if (!isVisible() || m_beendet)
+        return;
+    m_beendet = true;
+    QCloseEvent schliessen;
+    QCoreApplication::sendEvent(this, &schliessen);
 }
 
 bool Formular::nimmtFokus(QWidget *w) const

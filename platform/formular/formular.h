@@ -33,7 +33,8 @@ protected:
 
 // The form run time: builds a fixed-size window and its controls from a layout, raises the
 // window's Load event once before any handler can see an event, shows the window, and
-// offers the event pump that the sweep calls once per step.
+// offers the event pump that the sweep calls once per step. The application asked to exit
+// while the window is shown is a close of the window.
 //
 // Controls are reachable by their layout name (element<T>(name); a slider as its Regler). Tab moves
 // through the controls in the layout's tab order, skipping what cannot take the focus (labels, the
@@ -100,6 +101,9 @@ protected:
     bool eventFilter(QObject *objekt, QEvent *event) override; // the labels' visibility
 
 private:
+    // The application is to exit: the window is closed, so that every sweep ends at its next
+    // step and the application's event loop returns with the code it was given.
+    void beendenVerlangt();
     void taktrateVerfolgen(QScreen *monitor); // the frames follow this screen's refresh
     QWidget *erzeugen(const Element &e);
     bool nimmtFokus(QWidget *w) const;
@@ -117,6 +121,9 @@ private:
     QWindow *m_fenster = nullptr; // the native window, once shown
     QMetaObject::Connection m_taktrate;
     bool m_bewacht = false; // the window system watches the window
+    unsigned m_pumpen = 0;
+    bool m_beendet = false; // the application's exit has closed the window
+    static constexpr unsigned BeendenPruefen = 256; // pumps between two checks for an exit
     std::unique_ptr<Fensterwaechter> m_waechter;
 
     static Formularbeobachter *s_beobachter;
