@@ -19,6 +19,7 @@
 #include "zugang.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace oszi;
@@ -259,6 +261,40 @@ private slots:
         QCOMPARE(farbe(bild, SchirmImFenster.x() + 250, SchirmImFenster.y() + 10), Grau);
     }
 
+    // The compositor ends while a sweep runs: the program ends at once, as Qt's Wayland
+    // platform ends it (its own exit status), having written Qt's line once.
+    void verloreneAnzeige()
+    {
+        std::optional<pruefstand::EigenerWeston> eigener;
+        eigener.emplace();
+        QVERIFY2(eigener->bereit(), eigener->protokoll().constData());
+        QProcess kind;
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.insert("XDG_RUNTIME_DIR", eigener->ordner());
+        u.insert("WAYLAND_DISPLAY", eigener->socket());
+        u.remove("QT_FATAL_WARNINGS");
+        kind.setProcessEnvironment(u);
+        pruefstand::binden(kind);
+        kind.start(QCoreApplication::applicationFilePath(), { "--kind-verloren" });
+        QVERIFY(kind.waitForStarted(5000));
+        QByteArray fehler;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (fehler += kind.readAllStandardError(), fehler.contains("# lauf\n")), 20000);
+        QElapsedTimer uhr;
+        uhr.start();
+        eigener.reset();
+        QVERIFY2(kind.waitForFinished(10000), "still running without its compositor");
+        const qint64 ms = uhr.elapsed();
+        fehler += kind.readAllStandardError();
+        qInfo(
+            "compositor gone mid-sweep: ended after %lld ms, exit status %d", ms, kind.exitCode());
+        QCOMPARE(kind.exitStatus(), QProcess::NormalExit);
+        QVERIFY(kind.exitCode() != 0);
+        QCOMPARE(fehler,
+            QByteArray("# lauf\nThe Wayland connection broke. Did the Wayland compositor die?\n"));
+        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+    }
+
     void schliessenBeendetJedenLauf()
     {
         Pult p;
@@ -333,10 +369,32 @@ int kindLauf(int argc, char *argv[])
     return schritte >= 150000 ? 0 : 3;
 }
 
+// The child of verloreneAnzeige: the program's window and a sweep that runs until the
+// compositor goes; "# lauf" on stderr once it has run 1,000 steps.
+int kindVerloren(int argc, char *argv[])
+{
+    anwendungVorbereiten();
+    QApplication app(argc, argv);
+    zugangEinrichten();
+    Form1 f;
+    f.starten();
+    if (!QTest::qWaitForWindowExposed(&f, 10000))
+        return 2;
+    int schritte = 0;
+    f.setzeTreiber([&] {
+        if (++schritte == 1000)
+            std::fprintf(stderr, "# lauf\n");
+    });
+    f.element<QPushButton>("cmdStartStop")->click();
+    return 3; // the sweep ended without the compositor's end
+}
+
 int main(int argc, char *argv[])
 {
     if (argc >= 2 && std::strcmp(argv[1], "--kind-lauf") == 0)
         return kindLauf(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--kind-verloren") == 0)
+        return kindVerloren(argc, argv);
     pruefstand::EigenerWeston weston;
     if (!weston.bereit()) {
         std::fprintf(stderr, "weston does not start (is it installed? Debian: weston)\n%s\n",
