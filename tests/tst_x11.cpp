@@ -58,6 +58,7 @@ private:
     QTemporaryDir xdgOrdner; // XDG_RUNTIME_DIR
     QProcess programm;
     QString fenster;
+    bool warnungErwartet = false; // the program is to write a warning: not made fatal
 
     QProcessEnvironment umgebung() const
     {
@@ -66,6 +67,8 @@ private:
         u.remove("QT_QPA_PLATFORM");
         u.remove("WAYLAND_DISPLAY");
         u.insert("XDG_RUNTIME_DIR", xdgOrdner.path());
+        if (warnungErwartet)
+            u.remove("QT_FATAL_WARNINGS");
         return u;
     }
 
@@ -333,7 +336,11 @@ private slots:
         QVERIFY2(!eigener->anzeige().isEmpty(), "Xvfb does not start");
         const QString gemeinsam = anzeige;
         anzeige = QString::fromLatin1(eigener->anzeige());
-        const auto zurueck = qScopeGuard([&] { anzeige = gemeinsam; });
+        warnungErwartet = true; // the toolkit's line
+        const auto zurueck = qScopeGuard([&] {
+            anzeige = gemeinsam;
+            warnungErwartet = false;
+        });
         init();
         if (QTest::currentTestFailed())
             return;
@@ -349,8 +356,8 @@ private slots:
             programm.waitForFinished(2 * EndeSpaetestensMs), "still running without its display");
         const qint64 ms = uhr.elapsed();
         const QByteArray fehler = programm.readAllStandardError();
-        qInfo(
-            "display lost mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
+        qInfo("display lost mid-sweep: ended after %lld ms, exit status %d, written: %s", ms,
+            programm.exitCode(), fehler.constData());
         QCOMPARE(programm.exitStatus(), QProcess::NormalExit);
         QCOMPARE(programm.exitCode(), 1);
         QCOMPARE(
