@@ -212,9 +212,9 @@ void Formular::pumpen()
         QCoreApplication::processEvents();
         return;
     }
-    QEventLoop schleife;
-    QCoreApplication::postEvent(&schleife, new QEvent(QEvent::Quit));
-    if (!beendenAngefangen(schleife.exec()))
+    QEventLoop eigene;
+    QCoreApplication::postEvent(&eigene, new QEvent(QEvent::Quit));
+    if (!beendenAngefangen(eigene.exec()))
         return;
     beendenVerlangt();
 }
