@@ -49,8 +49,9 @@ struct Ergebnis
 const QString QtGibtAuf = QStringLiteral(
     "This application failed to start because no Qt platform plugin could be initialized");
 
-// An X display's socket that closes the first connection and never answers a later one: the
-// client's connection is taken into the queue and never accepted.
+// An X display's socket that closes the first connection once the client has sent its whole
+// setup request (so that the client, which then only reads, sees the end and no broken pipe),
+// and never answers a later one: that is taken into the queue and never accepted.
 class StummeAnzeige
 {
 public:
@@ -65,16 +66,32 @@ public:
         if (m_s < 0 || bind(m_s, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0
             || listen(m_s, 8) != 0)
             return;
-        m_faden = std::thread([s = m_s] {
-            const int erste = accept(s, nullptr, nullptr);
-            if (erste >= 0)
-                close(erste);
+        m_faden = std::thread([this] {
+            m_erste = accept(m_s, nullptr, nullptr);
+            if (m_erste < 0)
+                return;
+            // The setup request: 12 bytes, then the authorisation's name and data, each
+            // padded to 4 bytes.
+            unsigned char kopf[12];
+            if (lesen(kopf, sizeof kopf)) {
+                const bool msb = kopf[0] == 'B';
+                auto laenge = [&](int i) {
+                    const unsigned n
+                        = msb ? kopf[i] << 8 | kopf[i + 1] : kopf[i + 1] << 8 | kopf[i];
+                    return (n + 3) / 4 * 4;
+                };
+                std::vector<unsigned char> rest(laenge(6) + laenge(8));
+                lesen(rest.data(), rest.size());
+            }
+            close(m_erste.exchange(-1));
         });
     }
     ~StummeAnzeige()
     {
         if (m_s >= 0) {
             shutdown(m_s, SHUT_RDWR); // ends a wait in accept()
+            if (const int e = m_erste; e >= 0)
+                shutdown(e, SHUT_RDWR); // and one in reading
             if (m_faden.joinable())
                 m_faden.join();
             close(m_s);
@@ -85,8 +102,20 @@ public:
     StummeAnzeige &operator=(const StummeAnzeige &) = delete;
 
 private:
+    bool lesen(unsigned char *ziel, size_t n)
+    {
+        for (size_t gelesen = 0; gelesen < n;) {
+            const ssize_t r = read(m_erste, ziel + gelesen, n - gelesen);
+            if (r <= 0)
+                return false;
+            gelesen += size_t(r);
+        }
+        return true;
+    }
+
     QString m_pfad;
     int m_s = -1;
+    std::atomic<int> m_erste { -1 };
     std::thread m_faden;
 };
 
@@ -573,11 +602,10 @@ private slots:
             weitere = { "-noreset", "-auth", server.toLocal8Bit() };
         }
         Ergebnis ergebnisse[2];
-        QString anzeige;
         for (int wer = 0; wer < 2; ++wer) {
             pruefstand::EigenerXServer eigener(monitor.toLatin1().constData(), weitere);
             QVERIFY2(!eigener.anzeige().isEmpty(), "Xvfb did not start");
-            anzeige = QString::fromLatin1(eigener.anzeige());
+            const QString anzeige = QString::fromLatin1(eigener.anzeige());
             QStringList setzen { "DISPLAY=" + anzeige };
             if (art == "monitor1" || art == "terminate1")
                 setzen = { "DISPLAY=" + anzeige + ".1" };
@@ -591,6 +619,9 @@ private slots:
             }
             ergebnisse[wer] = wer == 0 ? this->schlicht(setzen, {}, false, anzeige)
                                        : this->oszilloskop(setzen, {}, false, anzeige);
+            // Each start has a server of its own, whose number may differ.
+            const QRegularExpression nummer(QRegularExpression::escape(anzeige) + "(?![0-9])");
+            ergebnisse[wer].fehler.replace(nummer, QStringLiteral("{X}"));
         }
         qInfo("plain window: %s, program: %s %s", qPrintable(ergebnisse[0].zusammenfassung()),
             qPrintable(ergebnisse[1].zusammenfassung()),
@@ -600,11 +631,7 @@ private slots:
             QCOMPARE(ergebnisse[1].plattform, oszilloskop);
             return;
         }
-        // The two servers had the same display number.
-        QStringList ganz;
-        for (const QString &z : zeilen)
-            ganz << ersetzt(z, anzeige);
-        eineZeile(ergebnisse[0], ergebnisse[1], ganz, ersetztAb);
+        eineZeile(ergebnisse[0], ergebnisse[1], zeilen, ersetztAb);
     }
 
     // A server that resets whenever its last client leaves (Xvfb's default, and xvfb-run's),
