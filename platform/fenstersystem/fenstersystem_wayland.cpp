@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
@@ -117,15 +118,17 @@ Befund Wayland::warumNicht(const QByteArray &, const Startangaben &) const
                 "no Wayland compositor at " + herkunft + ", as XDG_RUNTIME_DIR is not set" };
         pfad = ordner + '/' + name;
     }
-    // Qt has given up on it: a connection of our own tells whether anything listens there.
+    // Qt has given up on it: a connection of our own tells whether anything listens there. It
+    // does not wait: a compositor whose queue of connections is full listens all the same.
     bool erreicht = false;
     sockaddr_un adresse {};
     adresse.sun_family = AF_UNIX;
     if (size_t(pfad.size()) < sizeof adresse.sun_path) {
         std::memcpy(adresse.sun_path, pfad.constData(), size_t(pfad.size()));
-        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         erreicht = s >= 0
-            && ::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
+            && (::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0
+                || errno == EAGAIN);
         if (s >= 0)
             close(s);
     }
