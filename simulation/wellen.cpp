@@ -6,6 +6,18 @@
 
 namespace oszi {
 
+double PeriodeAusRegler(std::int32_t wert)
+{
+    return static_cast<double>(wert) * 0.1;
+}
+
+void PeriodeWechseln(Strahl &s, std::int32_t wert)
+{
+    const double p = PeriodeAusRegler(wert);
+    s.Zeit = s.Zeit * (p / s.Periode);
+    s.Periode = p;
+}
+
 double ZeitInPeriode(double zeit, double periode)
 {
     const double q = zeit / periode;
