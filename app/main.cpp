@@ -1,11 +1,16 @@
 #include "anwendung.h"
 #include "form1.h"
+#include "prozessor.h"
 #include "zugang.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // A processor on which the beam would come out other than built is refused first, in one
+    // line, before Qt is touched.
+    if (const int status = oszi::prozessorPruefen(oszi::prozessorGenuegt(), stderr))
+        return status;
     oszi::anwendungVorbereiten();
     // Where Qt opens no display, the user has been told why in one line.
     const auto app = oszi::anwendungOeffnen(argc, argv);

@@ -3,6 +3,7 @@
 #include "bildschirm.h"
 #include "form1_layout.h"
 #include "marke.h"
+#include "prozessor.h"
 #include "regler.h"
 #include "runden.h"
 #include "schaltflaeche.h"

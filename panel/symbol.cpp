@@ -1,5 +1,6 @@
 #include "symbol.h"
 
+#include "prozessor.h"
 #include "runden.h"
 
 #include <QIconEngine>

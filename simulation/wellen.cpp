@@ -1,5 +1,6 @@
 #include "wellen.h"
 
+#include "prozessor.h"
 #include "strahl.h"
 
 #include <cmath>
