@@ -1,6 +1,7 @@
 #include "wellen.h"
 
 #include "prozessor.h"
+#include "sinus.h"
 #include "strahl.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ float SinusY(double zeit, double periode, std::int32_t a)
     double w = zeit * 2.0;
     w = w * Pi;
     w = w / periode;
-    const double s = std::sin(w);
+    const double s = sinus(w);
     const double y = static_cast<double>(a) * s + static_cast<double>(Mittellinie);
     return static_cast<float>(y);
 }
