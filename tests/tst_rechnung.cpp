@@ -182,8 +182,9 @@ void raster(Pruefsumme &p, const std::vector<double> &zeit, int jedeNte)
     }
 }
 
-// glibc's sin on x86-64 with FMA and AVX2 (its fma variant) and without (its sse2 variant)
-// at three of the sweep's phases where they differ in the last bit (glibc 2.36).
+// glibc's sin on x86-64 with FMA and AVX2 (its fma variant) and without FMA (its avx and sse2
+// variants, which agree) at three of the sweep's phases where they differ in the last bit
+// (glibc 2.36; 2.41 chooses alike).
 struct GlibcSinus
 {
     std::uint64_t phase, mitFma, ohneFma;
