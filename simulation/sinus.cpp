@@ -133,8 +133,8 @@ int remPio2Large(const double *x, double *y, int e0, int nx)
 {
     constexpr int jk = 4; // jk + 1 terms of ipio2 to start with; 2 more than the bits need
     constexpr int jp = jk; // jp + 1 terms of PIo2
-    std::int32_t iq[20];
-    double f[20], fq[20], q[20];
+    std::int32_t iq[20] = {};
+    double f[20] = {}, fq[20] = {}, q[20] = {}; // zeroed: GCC cannot see that each is written first
 
     const int jx = nx - 1;
     int jv = (e0 - 3) / 24;
