@@ -3,11 +3,13 @@
 #include "bildschirm.h"
 #include "form1_layout.h"
 #include "marke.h"
+#include "prozessor.h"
 #include "regler.h"
 #include "runden.h"
 #include "schaltflaeche.h"
 #include "strahllauf.h"
 #include "symbol.h"
+#include "wellen.h"
 #include "zugang.h"
 
 #include <QCheckBox>
@@ -203,9 +205,7 @@ void Form1::sldAmplitude_Change()
 
 void Form1::sldFrequenz_Change()
 {
-    const double p = static_cast<double>(sldFrequenz->wert()) * 0.1;
-    m_strahl.Zeit = m_strahl.Zeit * (p / m_strahl.Periode);
-    m_strahl.Periode = static_cast<double>(sldFrequenz->wert()) * 0.1;
+    PeriodeWechseln(m_strahl, sldFrequenz->wert());
 }
 
 void Form1::BetriebsartEinstellen(bool FrequenzAktiv, bool AuslenkungAnzeigen, int ReglerOben,

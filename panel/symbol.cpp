@@ -1,11 +1,12 @@
 #include "symbol.h"
 
+#include "prozessor.h"
 #include "runden.h"
+#include "sinus.h"
 
 #include <QIconEngine>
 #include <QPainter>
 
-#include <cmath>
 #include <numbers>
 
 namespace oszi {
@@ -49,7 +50,7 @@ QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
     QPoint vorher;
     for (int x = schirm.left(); x <= schirm.right(); ++x) {
         const double phase = double(x - schirm.left()) / schirm.width() * 2 * std::numbers::pi;
-        const QPoint punkt(x, my - runden(std::sin(phase) * schirm.height() * 0.35));
+        const QPoint punkt(x, my - runden(sinus(phase) * schirm.height() * 0.35));
         if (x > schirm.left())
             p.drawLine(vorher, punkt);
         vorher = punkt;

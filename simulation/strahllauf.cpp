@@ -1,5 +1,6 @@
 #include "strahllauf.h"
 
+#include "prozessor.h"
 #include "runden.h"
 #include "schrittprofil.h"
 #include "verzoegerung.h"

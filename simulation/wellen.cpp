@@ -1,10 +1,24 @@
 #include "wellen.h"
 
+#include "prozessor.h"
+#include "sinus.h"
 #include "strahl.h"
 
 #include <cmath>
 
 namespace oszi {
+
+double PeriodeAusRegler(std::int32_t wert)
+{
+    return static_cast<double>(wert) * 0.1;
+}
+
+void PeriodeWechseln(Strahl &s, std::int32_t wert)
+{
+    const double p = PeriodeAusRegler(wert);
+    s.Zeit = s.Zeit * (p / s.Periode);
+    s.Periode = p;
+}
 
 double ZeitInPeriode(double zeit, double periode)
 {
@@ -18,7 +32,7 @@ float SinusY(double zeit, double periode, std::int32_t a)
     double w = zeit * 2.0;
     w = w * Pi;
     w = w / periode;
-    const double s = std::sin(w);
+    const double s = sinus(w);
     const double y = static_cast<double>(a) * s + static_cast<double>(Mittellinie);
     return static_cast<float>(y);
 }

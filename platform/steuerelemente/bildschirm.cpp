@@ -1,5 +1,6 @@
 #include "bildschirm.h"
 
+#include "prozessor.h"
 #include "runden.h"
 #include "strich.h"
 

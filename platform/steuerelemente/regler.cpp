@@ -1,5 +1,6 @@
 #include "regler.h"
 
+#include "prozessor.h"
 #include "runden.h"
 
 #include <QMouseEvent>

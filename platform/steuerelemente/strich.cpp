@@ -1,5 +1,7 @@
 #include "strich.h"
 
+#include "prozessor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
