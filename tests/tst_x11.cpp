@@ -58,7 +58,7 @@ private:
     QTemporaryDir xdgOrdner; // XDG_RUNTIME_DIR
     QProcess programm;
     QString fenster;
-    bool warnungErwartet = false; // the program is to write a warning: not made fatal
+    bool warnungErwartet = false; // the program is to end on a warning: not made fatal
 
     QProcessEnvironment umgebung() const
     {
@@ -67,8 +67,14 @@ private:
         u.remove("QT_QPA_PLATFORM");
         u.remove("WAYLAND_DISPLAY");
         u.insert("XDG_RUNTIME_DIR", xdgOrdner.path());
-        if (warnungErwartet)
+        if (warnungErwartet) {
             u.remove("QT_FATAL_WARNINGS");
+            // In the sanitizer build: no leak check at that end either, where Qt 6.4's and
+            // 6.8's X11 platform call exit() from inside the event loop, with the window and
+            // everything of the sweep's still on the stack.
+            if (u.contains("ASAN_OPTIONS"))
+                u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        }
         return u;
     }
 
