@@ -142,31 +142,25 @@ private slots:
         QTemporaryDir wurzel;
         QVERIFY(ausfuehren("dpkg-deb", { "-x", deb, wurzel.path() }).rc == 0);
         const QString programm = wurzel.path() + "/usr/bin/oszilloskop";
-        // Control-flow protection is x86's (IBT and shadow stacks), branch protection AArch64's
-        // (BTI and PAC). Each is asked for where Debian's own flags build for it, and so every
-        // object of the program, the C start files too (Debian 13 on: -fcf-protection on amd64,
-        // -mbranch-protection=standard on arm64); hardening-check, which asks for either on
-        // every architecture it knows it on (12: control flow only), is told to leave out the
-        // others.
+        // Branch protection (AArch64's BTI and PAC) is asked for where Debian's own flags build
+        // for it (-mbranch-protection=standard on arm64, Debian 13 on); hardening-check, which
+        // asks for it on every architecture it knows it on, is told to leave it out elsewhere.
+        // Control-flow protection (x86's IBT and shadow stacks) would show in the program's
+        // mark, which the linker sets only where every object linked in has it, and Debian's C
+        // start files (Scrt1.o, crti.o, crtn.o) have it on none of 12, 13 and unstable: no mark
+        // is forced, hardening-check leaves it out, and on x86 the program's own code is
+        // checked for it in the compiler's lines below.
         QProcessEnvironment alles = QProcessEnvironment::systemEnvironment();
         alles.insert("DEB_BUILD_MAINT_OPTIONS", "hardening=+all");
         const Ergebnis flags = ausfuehren("dpkg-buildflags", { "--get", "CXXFLAGS" }, 60000, alles);
         QVERIFY2(flags.rc == 0, qPrintable(flags.aus));
         QStringList schutz { "Position Independent Executable", "Stack protected",
             "Fortify Source functions", "Read-only relocations", "Immediate binding" };
-        QStringList hArgumente { programm };
-        const QString hHilfe = ausfuehren("hardening-check", { "--help" }).aus;
-        const struct
-        {
-            const char *flag, *zeile, *ohne;
-        } eigene[] = { { "-fcf-protection", "Control flow integrity", "--nocfprotection" },
-            { "-mbranch-protection=standard", "Branch Protection", "--nobranchprotection" } };
-        for (const auto &e : eigene) {
-            if (flags.aus.simplified().split(' ').contains(QLatin1String(e.flag)))
-                schutz << QLatin1String(e.zeile);
-            else if (hHilfe.contains(QLatin1String(e.ohne)))
-                hArgumente.prepend(QLatin1String(e.ohne));
-        }
+        QStringList hArgumente { "--nocfprotection", programm };
+        if (flags.aus.simplified().split(' ').contains("-mbranch-protection=standard"))
+            schutz << "Branch Protection";
+        else if (ausfuehren("hardening-check", { "--help" }).aus.contains("--nobranchprotection"))
+            hArgumente.prepend("--nobranchprotection");
         qInfo("%s: %s", qPrintable(architektur), qPrintable(schutz.join(", ")));
         const Ergebnis h = ausfuehren("hardening-check", hArgumente);
         QVERIFY2(h.rc == 0, qPrintable(h.aus));
@@ -184,8 +178,10 @@ private slots:
         QVERIFY2(!d.aus.contains("RUNPATH") && !d.aus.contains("(RPATH)"), qPrintable(d.aus));
 
         // The simulation keeps its exact arithmetic under Debian's flags: each of its sources
-        // is compiled with them and after them with no contraction and no fast math.
+        // is compiled with them and after them with no contraction and no fast math (and on
+        // x86 with landing pads and shadow-stack fit code).
         const QString log = QString::fromLocal8Bit(inhalt(ordnerA.path() + "/build.log"));
+        const bool x86 = architektur == "amd64" || architektur == "i386";
         int geprueft = 0;
         for (const QString &zeile : log.split('\n')) {
             if (!zeile.contains(QRegularExpression(" -c \\S*/simulation/\\w+\\.cpp$")))
@@ -195,6 +191,9 @@ private slots:
             QVERIFY2(debian > 0 && zeile.indexOf("-ffp-contract=off") > debian
                     && zeile.contains("-fno-fast-math") && zeile.count("fast-math") == 1,
                 qPrintable(zeile));
+            if (x86)
+                QVERIFY2(zeile.contains(QRegularExpression(" -fcf-protection( |=full )")),
+                    qPrintable(zeile));
         }
         QCOMPARE(geprueft, QDir(Quelle + "/simulation").entryList({ "*.cpp" }, QDir::Files).size());
     }
