@@ -13,7 +13,9 @@ const int PolsterBytes = OSZI_POLSTER;
 } // namespace bench
 
 #if OSZI_POLSTER > 0
+// %function, not @function: ARM's assembler reads '@' as the start of a comment; every other
+// ELF target takes either.
 __asm__(".text\n.globl oszi_polster\n.type oszi_polster, "
-        "@function\noszi_polster:\n.skip " OSZI_ALS_TEXT(
+        "%function\noszi_polster:\n.skip " OSZI_ALS_TEXT(
             OSZI_POLSTER) ", 0x90\n.size oszi_polster, " OSZI_ALS_TEXT(OSZI_POLSTER) "\n");
 #endif

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -130,6 +131,31 @@ QByteArray lesen(const QString &pfad)
 {
     QFile f(pfad);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the process whose /proc folder is `proc` waits for events: its main thread in ppoll
+// or poll, by the numbers this machine gives them (32-bit machines have a ppoll with 64-bit
+// times besides, arm64 and riscv64 no poll). Under user-mode emulation (qemu-user) the kernel
+// shows the host's call, by the host's numbers; the kernel function it waits in is the same
+// there.
+bool wartet(const QString &proc)
+{
+    static constexpr long Aufrufe[] = {
+        SYS_ppoll,
+#ifdef SYS_poll
+        SYS_poll,
+#endif
+#ifdef SYS_ppoll_time64
+        SYS_ppoll_time64,
+#endif
+    };
+    const QByteArray aufruf = lesen(proc + QStringLiteral("syscall"));
+    bool zahl = false;
+    const long nummer = aufruf.left(aufruf.indexOf(' ')).toLong(&zahl);
+    for (const long a : Aufrufe)
+        if (zahl && nummer == a)
+            return true;
+    return lesen(proc + QStringLiteral("wchan")) == "do_sys_poll";
 }
 
 } // namespace
@@ -285,9 +311,8 @@ private:
             // Looked at only once it waits for events: the first client of a server started
             // with -terminate must not be the test's.
             const QString proc = QStringLiteral("/proc/%1/").arg(p.processId());
-            const QByteArray aufruf = lesen(proc + QStringLiteral("syscall"));
-            if (!aufruf.startsWith("271 ") && !aufruf.startsWith("7 "))
-                continue; // not in ppoll or poll
+            if (!wartet(proc))
+                continue;
             if (fehler.contains("xdg_toplevel") && fehler.contains(".set_title("))
                 e.plattform = QStringLiteral("wayland");
             else if (!xAnzeige.isEmpty() && xFenster(xAnzeige, p.processId()))

@@ -346,6 +346,10 @@ private slots:
         QCOMPARE(rgb(symbol.pixmap(QSize(32, 32)).toImage()), rgb(bilder[1]));
         QCOMPARE(rgb(symbol.pixmap(QSize(16, 16)).toImage()), rgb(bilder[2]));
         QCOMPARE(symbol.pixmap(QSize(24, 24)).size(), QSize(24, 24)); // scaled from 32
+        // The icon theme's copies that a cross build without an emulator installs, as drawn
+        // (dist/CMakeLists.txt says how to write them anew).
+        QCOMPARE(rgb(QImage(QStringLiteral(OSZI_SYMBOLE "/32x32.png"))), rgb(bilder[1]));
+        QCOMPARE(rgb(QImage(QStringLiteral(OSZI_SYMBOLE "/16x16.png"))), rgb(bilder[2]));
     }
 };
 

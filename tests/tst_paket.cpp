@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
-#include <QSysInfo>
 #include <QTimeZone>
 
 #include <memory>
@@ -51,12 +50,13 @@ class TstPaket : public QObject
     Q_OBJECT
 
     QTemporaryDir ordnerA, ordnerB;
-    QString version, deb, dbgsym;
+    QString version, architektur, deb, dbgsym;
     QString skriptAusgabe;
 
+    // `muster` with the version for %1 and Debian's name of this machine's architecture for %2.
     QString imOrdner(const QTemporaryDir &o, const QString &muster) const
     {
-        return o.path() + "/" + QString(muster).arg(version);
+        return o.path() + "/" + QString(muster).arg(version, architektur);
     }
 
 private slots:
@@ -67,6 +67,9 @@ private slots:
             "dpkg-parsechangelog", { "-l", Quelle + "/debian/changelog", "-S", "Version" });
         QVERIFY2(v.rc == 0, qPrintable(v.aus));
         version = v.aus.trimmed();
+        const Ergebnis arch = ausfuehren("dpkg", { "--print-architecture" });
+        QVERIFY2(arch.rc == 0, qPrintable(arch.aus));
+        architektur = arch.aus.trimmed();
 
         // Both builds at once, each in a scratch copy of its own.
         QProcess a, b;
@@ -82,19 +85,20 @@ private slots:
         const QByteArray ausgabeB = b.readAll();
         QVERIFY2(fertigA && a.exitCode() == 0, qPrintable(skriptAusgabe));
         QVERIFY2(fertigB && b.exitCode() == 0, ausgabeB.constData());
-        deb = imOrdner(ordnerA, "oszilloskop_%1_amd64.deb");
-        dbgsym = imOrdner(ordnerA, "oszilloskop-dbgsym_%1_amd64.deb");
+        deb = imOrdner(ordnerA, "oszilloskop_%1_%2.deb");
+        dbgsym = imOrdner(ordnerA, "oszilloskop-dbgsym_%1_%2.deb");
         QVERIFY2(QFileInfo::exists(deb), qPrintable(skriptAusgabe));
         QVERIFY2(QFileInfo::exists(dbgsym), qPrintable(skriptAusgabe));
     }
 
     void zweiOrdnerGebenDieselbenBytes()
     {
-        for (const QString &muster : { QStringLiteral("oszilloskop_%1_amd64.deb"),
-                 QStringLiteral("oszilloskop-dbgsym_%1_amd64.deb") }) {
+        for (const QString &muster : { QStringLiteral("oszilloskop_%1_%2.deb"),
+                 QStringLiteral("oszilloskop-dbgsym_%1_%2.deb") }) {
             const QByteArray a = inhalt(imOrdner(ordnerA, muster));
             QVERIFY(!a.isEmpty());
-            QVERIFY2(a == inhalt(imOrdner(ordnerB, muster)), qPrintable(muster.arg(version)));
+            QVERIFY2(a == inhalt(imOrdner(ordnerB, muster)),
+                qPrintable(muster.arg(version, architektur)));
         }
         // The time of the build is the last commit's: no file in the package is newer.
         const Ergebnis zeit = ausfuehren("git", { "-C", Quelle, "log", "-1", "--format=%ct" });
@@ -118,7 +122,7 @@ private slots:
         // --debug names every check run on every package of the upload.
         const Ergebnis l = ausfuehren("lintian",
             { "-EvIL", "+pedantic", "--tag-display-limit", "0", "--debug",
-                imOrdner(ordnerA, "oszilloskop_%1_amd64.changes") },
+                imOrdner(ordnerA, "oszilloskop_%1_%2.changes") },
             15 * 60 * 1000);
         QVERIFY2(l.rc == 0, qPrintable(l.aus));
         const QRegularExpression befund("^[EWIPX]: .*$", QRegularExpression::MultilineOption);
@@ -129,7 +133,7 @@ private slots:
         for (const QString &paket :
             { QStringLiteral("oszilloskop"), QStringLiteral("oszilloskop-dbgsym") })
             QVERIFY2(l.aus.contains("Running check: binaries/hardening on binary:" + paket + "_"
-                         + version + "_amd64"),
+                         + version + "_" + architektur),
                 qPrintable(paket + " not checked"));
     }
 
@@ -138,23 +142,31 @@ private slots:
         QTemporaryDir wurzel;
         QVERIFY(ausfuehren("dpkg-deb", { "-x", deb, wurzel.path() }).rc == 0);
         const QString programm = wurzel.path() + "/usr/bin/oszilloskop";
-        // Control-flow protection is x86's (IBT and shadow stacks), branch protection AArch64's
-        // (BTI and PAC): Debian 13's hardening-check asks for both on every architecture, and
-        // is told to leave out the one this processor does not have.
-        const bool arm = QSysInfo::currentCpuArchitecture() == QLatin1String("arm64");
-        QStringList hArgumente { programm };
-        const QString hHilfe = ausfuehren("hardening-check", { "--help" }).aus;
-        const QString fremd = arm ? "--nocfprotection" : "--nobranchprotection";
-        if (hHilfe.contains(fremd))
-            hArgumente.prepend(fremd);
+        // Branch protection (AArch64's BTI and PAC) is asked for where Debian's own flags build
+        // for it (-mbranch-protection=standard on arm64, Debian 13 on); hardening-check, which
+        // asks for it on every architecture it knows it on, is told to leave it out elsewhere.
+        // Control-flow protection (x86's IBT and shadow stacks) would show in the program's
+        // mark, which the linker sets only where every object linked in has it, and Debian's C
+        // start files (Scrt1.o, crti.o, crtn.o) have it on none of 12, 13 and unstable: no mark
+        // is forced, hardening-check leaves it out, and on x86 the program's own code is
+        // checked for it in the compiler's lines below.
+        QProcessEnvironment alles = QProcessEnvironment::systemEnvironment();
+        alles.insert("DEB_BUILD_MAINT_OPTIONS", "hardening=+all");
+        const Ergebnis flags = ausfuehren("dpkg-buildflags", { "--get", "CXXFLAGS" }, 60000, alles);
+        QVERIFY2(flags.rc == 0, qPrintable(flags.aus));
+        QStringList schutz { "Position Independent Executable", "Stack protected",
+            "Fortify Source functions", "Read-only relocations", "Immediate binding" };
+        QStringList hArgumente { "--nocfprotection", programm };
+        if (flags.aus.simplified().split(' ').contains("-mbranch-protection=standard"))
+            schutz << "Branch Protection";
+        else if (ausfuehren("hardening-check", { "--help" }).aus.contains("--nobranchprotection"))
+            hArgumente.prepend("--nobranchprotection");
+        qInfo("%s: %s", qPrintable(architektur), qPrintable(schutz.join(", ")));
         const Ergebnis h = ausfuehren("hardening-check", hArgumente);
         QVERIFY2(h.rc == 0, qPrintable(h.aus));
-        for (const char *schutz : { "Position Independent Executable", "Stack protected",
-                 "Fortify Source functions", "Read-only relocations", "Immediate binding",
-                 arm ? "Branch Protection" : "Control flow integrity" })
-            QVERIFY2(h.aus.contains(
-                         QRegularExpression(QStringLiteral("^ %1: yes").arg(QLatin1String(schutz)),
-                             QRegularExpression::MultilineOption)),
+        for (const QString &s : schutz)
+            QVERIFY2(h.aus.contains(QRegularExpression(
+                         QStringLiteral("^ %1: yes").arg(s), QRegularExpression::MultilineOption)),
                 qPrintable(h.aus));
         // Stack-clash probes show only in a function with a large enough frame.
         QVERIFY2(h.aus.contains(QRegularExpression("^ Stack clash protection: (yes|unknown)",
@@ -166,8 +178,10 @@ private slots:
         QVERIFY2(!d.aus.contains("RUNPATH") && !d.aus.contains("(RPATH)"), qPrintable(d.aus));
 
         // The simulation keeps its exact arithmetic under Debian's flags: each of its sources
-        // is compiled with them and after them with no contraction and no fast math.
+        // is compiled with them and after them with no contraction and no fast math (and on
+        // x86 with landing pads and shadow-stack fit code).
         const QString log = QString::fromLocal8Bit(inhalt(ordnerA.path() + "/build.log"));
+        const bool x86 = architektur == "amd64" || architektur == "i386";
         int geprueft = 0;
         for (const QString &zeile : log.split('\n')) {
             if (!zeile.contains(QRegularExpression(" -c \\S*/simulation/\\w+\\.cpp$")))
@@ -177,6 +191,9 @@ private slots:
             QVERIFY2(debian > 0 && zeile.indexOf("-ffp-contract=off") > debian
                     && zeile.contains("-fno-fast-math") && zeile.count("fast-math") == 1,
                 qPrintable(zeile));
+            if (x86)
+                QVERIFY2(zeile.contains(QRegularExpression(" -fcf-protection( |=full )")),
+                    qPrintable(zeile));
         }
         QCOMPARE(geprueft, QDir(Quelle + "/simulation").entryList({ "*.cpp" }, QDir::Files).size());
     }
