@@ -1,6 +1,6 @@
 // The window system on Wayland: the window's size as a compositor sets it, the frames from the
-// compositor's frame callbacks, the connection brought to rest before Qt closes it, and the
-// compositor's socket asked whether anything listens there when Qt could not open it.
+// compositor's frame callbacks, a round trip to the compositor before Qt closes the connection,
+// and the compositor's socket asked whether anything listens there when Qt could not open it.
 #include "fenstersystem.h"
 
 #include "qtverhalten.h"
@@ -78,7 +78,7 @@ private:
 // thread's next preparation, which no longer comes: then both stop cleanly. Qt offers no API
 // for the round trip before 6.5; its Wayland library's own functions are found by name where
 // the library is loaded, and nothing is done where they are not there.
-void verbindungZurRuhe()
+void rundreiseVorDemEnde()
 {
     const QScreen *schirm = QGuiApplication::primaryScreen();
     void *bibliothek = dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD);
@@ -105,10 +105,10 @@ void verbindungZurRuhe()
 
 // Once per application, when its first window is set up on Wayland; Qt calls it as the
 // application is destroyed, before its platform goes.
-void zurRuheVormerken()
+void vorDemEndeVormerken()
 {
     static std::once_flag einmal;
-    std::call_once(einmal, [] { qAddPostRoutine(verbindungZurRuhe); });
+    std::call_once(einmal, [] { qAddPostRoutine(rundreiseVorDemEnde); });
 }
 
 class Wayland final : public Fenstersystem
@@ -128,7 +128,7 @@ public:
         // client must take: the window has no limits, and is held to the panel's size outside
         // those states. The panel keeps its size and place in the top-left corner.
         Fenstersystem::groesseFestlegen(fenster, groesse);
-        zurRuheVormerken();
+        vorDemEndeVormerken();
         fenster.setMinimumSize(0, 0);
         fenster.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         fenster.installEventFilter(new FesteGroesse(fenster, groesse));
