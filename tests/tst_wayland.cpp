@@ -19,6 +19,7 @@
 #include "zugang.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -199,30 +200,60 @@ private slots:
         // Commits between two frame callbacks while the sweep runs; the start's (the caption,
         // before the sweep's first frame, which may follow a callback the compositor still owed
         // for the frames shown before the sweep) and the stop's (the caption and the final
-        // frame, which needs no callback) are not counted.
-        int rueckrufe = 0, commits = 0, meiste = 0;
+        // frame, which needs no callback) are not counted. A commit belongs to the interval in
+        // which its first request was sent: the threads' lines interleave in the log, and one
+        // begun before a callback may be logged as committed after it. Qt 6.11 may commit the
+        // frame's region once more, onto a buffer the compositor has just released, without a
+        // frame request and within a millisecond: a commit that asks for no frame and damages
+        // nothing the commit before it did not, once an interval, is that re-commit; a commit
+        // that shows anything new is a second frame.
+        int rueckrufe = 0, angefangen = -1, nachgereicht = 0;
+        bool rahmen = false;
+        QRegion schaden, vorigerSchaden;
+        int vorigesIntervall = -1, nachgereichtIn = -1;
+        QMap<int, int> commitsJe;
         QStringList fremd, seitDemRueckruf, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
             const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
             seitDemRueckruf << zeile;
-            if (z.ist("wl_surface", "commit")) {
-                if (++commits > 1 && rueckrufe > 1 && doppelt.isEmpty())
+            if (z.anfrage && z.schnittstelle == QLatin1String("wl_surface") && angefangen < 0)
+                angefangen = rueckrufe;
+            if (z.ist("wl_surface", "frame")) {
+                rahmen = true;
+            } else if (z.ist("wl_surface", "commit")) {
+                const int intervall = angefangen < 0 ? rueckrufe : angefangen;
+                const bool wiederholt = !rahmen && intervall == vorigesIntervall
+                    && !schaden.isEmpty() && (schaden - vorigerSchaden).isEmpty()
+                    && nachgereichtIn != intervall;
+                if (wiederholt) {
+                    ++nachgereicht;
+                    nachgereichtIn = intervall;
+                } else if (++commitsJe[intervall] > 1 && intervall > 1 && doppelt.isEmpty()) {
                     doppelt = seitDemRueckruf; // shown should the test fail
-
+                }
+                vorigerSchaden = schaden;
+                vorigesIntervall = intervall;
+                schaden = QRegion();
+                rahmen = false;
+                angefangen = -1;
             } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
                 const QList<int> a = z.zahlen();
                 const QRect r(a.value(0), a.value(1), a.value(2), a.value(3));
+                schaden += r;
                 if (!erlaubt.contains(r) || (QRegion(r) - erlaubt) != QRegion())
                     fremd << z.nachricht + '(' + z.argumente + ')';
             } else if (z.ist("wl_callback", "done")) {
-                if (++rueckrufe > 2)
-                    meiste = std::max(meiste, commits);
-                commits = 0;
+                ++rueckrufe;
                 seitDemRueckruf = QStringList { zeile };
             }
         }
-        qInfo(
-            "%d frame callbacks in the sweep, at most %d commit(s) between two", rueckrufe, meiste);
+        // The intervals from the second callback on, each closed by the next one.
+        int meiste = 0;
+        for (int i = 2; i < rueckrufe; ++i)
+            meiste = std::max(meiste, commitsJe.value(i));
+        qInfo("%d frame callbacks in the sweep, at most %d commit(s) between two; %d re-commit(s) "
+              "of a frame's region by Qt",
+            rueckrufe, meiste, nachgereicht);
         QVERIFY2(rueckrufe >= 10, "too few frames to judge");
         QVERIFY2(meiste == 1, qPrintable(doppelt.join('\n')));
         QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join('\n')));
