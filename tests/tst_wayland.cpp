@@ -202,15 +202,35 @@ private slots:
         // for the frames shown before the sweep) and the stop's (the caption and the final
         // frame, which needs no callback) are not counted. A commit belongs to the interval in
         // which its first request was sent: the threads' lines interleave in the log, and one
-        // begun before a callback may be logged as committed after it. Qt 6.11 may commit the
-        // frame's region once more, onto a buffer the compositor has just released, without a
-        // frame request and within a millisecond: a commit that asks for no frame and damages
-        // nothing the commit before it did not, once an interval, is that re-commit; a commit
-        // that shows anything new is a second frame.
-        int rueckrufe = 0, angefangen = -1, nachgereicht = 0;
+        // begun before a callback may be logged as committed after it. Qt 6.11 may commit once
+        // more onto a buffer the compositor has just released, without a frame request, damaging
+        // what that buffer has not shown yet: a commit that asks for no frame and damages only
+        // what the commits since its buffer was last attached damaged is that catching up; a
+        // commit that shows anything new is a second frame.
+        // Qt's repaint of the whole window after the output's change (above) may go on, a frame
+        // at a time, into the sweep on a loaded machine: when the last commit before it damaged
+        // beyond the sweep's places, the commits from the sweep's first on that do so as well,
+        // up to 20 in a row, are Qt's; from the first that keeps to them on, none may stray.
+        QRegion zuletzt, jetzt;
+        for (const QString &zeile : log.left(von).split('\n')) {
+            const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
+            if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
+                const QList<int> a = z.zahlen();
+                jetzt += QRect(a.value(0), a.value(1), a.value(2), a.value(3));
+            } else if (z.ist("wl_surface", "commit")) {
+                zuletzt = jetzt;
+                jetzt = QRegion();
+            }
+        }
+        bool qtMaltGanz = !(zuletzt - erlaubt).isEmpty();
+        int ganzeBilder = 0;
+        QStringList fremdHier;
+        int rueckrufe = 0, angefangen = -1, nachgereicht = 0, vorigesIntervall = -1;
         bool rahmen = false;
-        QRegion schaden, vorigerSchaden;
-        int vorigesIntervall = -1, nachgereichtIn = -1;
+        unsigned puffer = 0;
+        QRegion schaden;
+        QList<QRegion> schaeden; // each commit's damage, in order
+        QMap<unsigned, qsizetype> angehaengt; // a buffer's last commit
         QMap<int, int> commitsJe;
         QStringList fremd, seitDemRueckruf, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
@@ -220,18 +240,31 @@ private slots:
                 angefangen = rueckrufe;
             if (z.ist("wl_surface", "frame")) {
                 rahmen = true;
+            } else if (z.ist("wl_surface", "attach")) {
+                // "wl_buffer#20, 0, 0" (libwayland 1.23 on), "wl_buffer@20, 0, 0" before
+                puffer = z.argumente.section(QLatin1Char(','), 0, 0)
+                             .section(QRegularExpression("[#@]"), 1)
+                             .toUInt();
             } else if (z.ist("wl_surface", "commit")) {
                 const int intervall = angefangen < 0 ? rueckrufe : angefangen;
-                const bool wiederholt = !rahmen && intervall == vorigesIntervall
-                    && !schaden.isEmpty() && (schaden - vorigerSchaden).isEmpty()
-                    && nachgereichtIn != intervall;
-                if (wiederholt) {
+                QRegion ausstehend; // what the buffer has not shown: the damage since it was last
+                for (qsizetype i = angehaengt.value(puffer, -1) + 1; i < schaeden.size(); ++i)
+                    ausstehend += schaeden[i];
+                const bool nachholen = !rahmen && intervall == vorigesIntervall
+                    && !schaden.isEmpty() && (schaden - ausstehend).isEmpty();
+                if (nachholen)
                     ++nachgereicht;
-                    nachgereichtIn = intervall;
-                } else if (++commitsJe[intervall] > 1 && intervall > 1 && doppelt.isEmpty()) {
+                else if (++commitsJe[intervall] > 1 && intervall > 1 && doppelt.isEmpty())
                     doppelt = seitDemRueckruf; // shown should the test fail
-                }
-                vorigerSchaden = schaden;
+                if (fremdHier.isEmpty())
+                    qtMaltGanz = false;
+                else if (qtMaltGanz && ganzeBilder < 20)
+                    ++ganzeBilder;
+                else
+                    fremd << fremdHier;
+                fremdHier.clear();
+                angehaengt[puffer] = schaeden.size();
+                schaeden << schaden;
                 vorigesIntervall = intervall;
                 schaden = QRegion();
                 rahmen = false;
@@ -241,7 +274,7 @@ private slots:
                 const QRect r(a.value(0), a.value(1), a.value(2), a.value(3));
                 schaden += r;
                 if (!erlaubt.contains(r) || (QRegion(r) - erlaubt) != QRegion())
-                    fremd << z.nachricht + '(' + z.argumente + ')';
+                    fremdHier << z.nachricht + '(' + z.argumente + ')';
             } else if (z.ist("wl_callback", "done")) {
                 ++rueckrufe;
                 seitDemRueckruf = QStringList { zeile };
@@ -251,9 +284,9 @@ private slots:
         int meiste = 0;
         for (int i = 2; i < rueckrufe; ++i)
             meiste = std::max(meiste, commitsJe.value(i));
-        qInfo("%d frame callbacks in the sweep, at most %d commit(s) between two; %d re-commit(s) "
-              "of a frame's region by Qt",
-            rueckrufe, meiste, nachgereicht);
+        qInfo("%d frame callbacks in the sweep, at most %d commit(s) between two; %d commit(s) "
+              "by Qt catching a buffer up, %d of its whole window's repaint",
+            rueckrufe, meiste, nachgereicht, ganzeBilder);
         QVERIFY2(rueckrufe >= 10, "too few frames to judge");
         QVERIFY2(meiste == 1, qPrintable(doppelt.join('\n')));
         QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join('\n')));
