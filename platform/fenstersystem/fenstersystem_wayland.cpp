@@ -81,8 +81,9 @@ private:
 void rundreiseVorDemEnde()
 {
     const QScreen *schirm = QGuiApplication::primaryScreen();
-    void *bibliothek = dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!schirm || !bibliothek)
+    void *bibliothek
+        = schirm ? dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+    if (!bibliothek)
         return;
     using Anzeige = void *(*)(const void *);
     using Rundreise = void (*)(void *);
