@@ -30,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace oszi;
 
@@ -232,7 +233,7 @@ private slots:
         QList<QRegion> schaeden; // each commit's damage, in order
         QMap<unsigned, qsizetype> angehaengt; // a buffer's last commit
         QMap<int, int> commitsJe;
-        QStringList fremd, seitDemRueckruf, doppelt;
+        QStringList fremd, seitDemRueckruf, davor, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
             const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
             seitDemRueckruf << zeile;
@@ -255,7 +256,7 @@ private slots:
                 if (nachholen)
                     ++nachgereicht;
                 else if (++commitsJe[intervall] > 1 && intervall > 1 && doppelt.isEmpty())
-                    doppelt = seitDemRueckruf; // shown should the test fail
+                    doppelt = davor + seitDemRueckruf; // shown should the test fail
                 if (fremdHier.isEmpty())
                     qtMaltGanz = false;
                 else if (qtMaltGanz && ganzeBilder < 20)
@@ -277,7 +278,8 @@ private slots:
                     fremdHier << z.nachricht + '(' + z.argumente + ')';
             } else if (z.ist("wl_callback", "done")) {
                 ++rueckrufe;
-                seitDemRueckruf = QStringList { zeile };
+                // The interval before too: a commit begun in it may be logged in this one.
+                davor = std::exchange(seitDemRueckruf, QStringList { zeile });
             }
         }
         // The intervals from the second callback on, each closed by the next one.
