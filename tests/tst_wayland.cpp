@@ -211,7 +211,9 @@ private slots:
         // Qt's repaint of the whole window after the output's change (above) may go on, a frame
         // at a time, into the sweep on a loaded machine: when the last commit before it damaged
         // beyond the sweep's places, the commits from the sweep's first on that do so as well,
-        // up to 20 in a row, are Qt's; from the first that keeps to them on, none may stray.
+        // in an unbroken row, are Qt's; from the first that keeps to them on, none may stray,
+        // and the frames are judged from there (a window repainted whole in every frame never
+        // gets there).
         QRegion zuletzt, jetzt;
         for (const QString &zeile : log.left(von).split('\n')) {
             const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
@@ -224,7 +226,7 @@ private slots:
             }
         }
         bool qtMaltGanz = !(zuletzt - erlaubt).isEmpty();
-        int ganzeBilder = 0;
+        int ganzeBilder = 0, ab = 0; // the callbacks before the first frame judged
         QStringList fremdHier;
         int rueckrufe = 0, angefangen = -1, nachgereicht = 0, vorigesIntervall = -1;
         bool rahmen = false;
@@ -255,11 +257,13 @@ private slots:
                     && !schaden.isEmpty() && (schaden - ausstehend).isEmpty();
                 if (nachholen)
                     ++nachgereicht;
-                else if (++commitsJe[intervall] > 1 && intervall > 1 && doppelt.isEmpty())
+                else if (++commitsJe[intervall] > 1 && intervall > 1 && !qtMaltGanz
+                    && doppelt.isEmpty())
                     doppelt = davor + seitDemRueckruf; // shown should the test fail
-                if (fremdHier.isEmpty())
+                if (fremdHier.isEmpty() && qtMaltGanz) {
                     qtMaltGanz = false;
-                else if (qtMaltGanz && ganzeBilder < 20)
+                    ab = rueckrufe;
+                } else if (qtMaltGanz)
                     ++ganzeBilder;
                 else
                     fremd << fremdHier;
@@ -282,14 +286,15 @@ private slots:
                 davor = std::exchange(seitDemRueckruf, QStringList { zeile });
             }
         }
-        // The intervals from the second callback on, each closed by the next one.
+        // The intervals from the second callback on (or from the end of Qt's repaint of the whole
+        // window), each closed by the next one.
         int meiste = 0;
-        for (int i = 2; i < rueckrufe; ++i)
+        for (int i = std::max(2, ab); i < rueckrufe; ++i)
             meiste = std::max(meiste, commitsJe.value(i));
         qInfo("%d frame callbacks in the sweep, at most %d commit(s) between two; %d commit(s) "
               "by Qt catching a buffer up, %d of its whole window's repaint",
             rueckrufe, meiste, nachgereicht, ganzeBilder);
-        QVERIFY2(rueckrufe >= 10, "too few frames to judge");
+        QVERIFY2(!qtMaltGanz && rueckrufe - ab >= 10, "too few frames to judge");
         QVERIFY2(meiste == 1, qPrintable(doppelt.join('\n')));
         QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join('\n')));
     }
