@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <bit>
 
@@ -345,30 +346,38 @@ private slots:
     }
 
     // Frames reach the window while it is shown; while it is hidden none do and the sweep
-    // runs on; the stop's final frame brings the markers up to date.
+    // runs on; the stop's final frame brings the markers up to date. The pacer sees the window
+    // hidden once the platform's expose event has said so, delivered in the hide's own pump: a
+    // frame that came due before it in that pump (the clock's beat passed on a loaded machine)
+    // may still move the marker, once; from the next step on it stays where it is.
     void verstecktKeineTakteUndDerLaufGehtWeiter()
     {
         p->e<Regler>("sldZeitablenkung")->setzeWert(1000); // the x marker moves every step
         auto *x = p->e<Marke>("Shape2");
+        const QWindow *fenster = p->f.windowHandle();
         const QPoint anfang = x->pos();
-        int gezeigtBewegt = 0, versteckt = 0, verstecktBewegt = 0;
+        int gezeigtBewegt = 0, versteckt = 0, unbelichtet = 0, verstecktBewegt = 0;
         QPoint beimVerstecken;
         p->lauf(200000, [&](int k) {
             if (!versteckt && !gezeigtBewegt && x->pos() != anfang)
                 gezeigtBewegt = k;
+            if (versteckt && !unbelichtet && !fenster->isExposed()) {
+                unbelichtet = k;
+                beimVerstecken = x->pos();
+            }
             if (gezeigtBewegt && !versteckt) {
                 p->f.hide();
                 versteckt = k;
-                beimVerstecken = x->pos();
             }
-            if (versteckt && k > versteckt && x->pos() != beimVerstecken)
+            if (unbelichtet && k > unbelichtet && x->pos() != beimVerstecken)
                 ++verstecktBewegt;
-            if (versteckt && k == versteckt + 40000) // about 200 ms, a dozen frames' time
+            if (unbelichtet && k == unbelichtet + 40000) // about 200 ms, a dozen frames' time
                 klickPosten(p->knopf());
         });
         QVERIFY2(gezeigtBewegt > 0, "no frame while shown");
+        QCOMPARE(unbelichtet, versteckt + 1);
         QCOMPARE(verstecktBewegt, 0);
-        QCOMPARE(p->s().Zeit, zeitNach(versteckt + 40000));
+        QCOMPARE(p->s().Zeit, zeitNach(unbelichtet + 40000));
         QCOMPARE(x->pos(), x->ort());
         p->f.show();
     }

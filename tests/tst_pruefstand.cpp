@@ -1,6 +1,7 @@
 // The test environment's children: an X server does not outlive the process that started it,
 // however that ends, nor leave its socket behind (killed, it would); a child that ignores SIGTERM
-// is killed once its deadline has passed.
+// is killed once its deadline has passed; a command that outlives oszi_pruefstand's deadline
+// has every thread's stack printed and is ended.
 #include "prozess.h"
 #include "xserver.h"
 
@@ -9,8 +10,28 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+// The command that hangs, in two threads, each in a function of its own (not the same code,
+// which the linker could fold into one).
+[[gnu::noinline]] void haengenImNebenfaden()
+{
+    for (;;)
+        sleep(1000);
+}
+
+[[gnu::noinline]] void haengenImHauptfaden()
+{
+    for (;;)
+        pause();
+}
+
+} // namespace
 
 class TstPruefstand : public QObject
 {
@@ -68,6 +89,38 @@ private slots:
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), signal);
     }
+
+    // Under a deadline of 2 s: a command that hangs past it has the stacks of both its threads
+    // printed and is ended, the tool's status 124; one that ends before it keeps its own
+    // status, and nothing is printed.
+    void fristZeigtDieStapelUndBeendet_data()
+    {
+        QTest::addColumn<QString>("modus");
+        QTest::addColumn<int>("rc");
+        QTest::newRow("hängt") << QStringLiteral("--haengen") << 124;
+        QTest::newRow("endet vorher") << QStringLiteral("--enden") << 3;
+    }
+    void fristZeigtDieStapelUndBeendet()
+    {
+        QFETCH(QString, modus);
+        QFETCH(int, rc);
+        const pruefstand::Ergebnis e = pruefstand::ausfuehren(QStringLiteral(OSZI_PRUEFSTAND),
+            { QStringLiteral("frist:2"), QStringLiteral("--"),
+                QCoreApplication::applicationFilePath(), modus },
+            120000);
+        QCOMPARE(e.rc, rc);
+        const bool haengt = rc == 124;
+        QVERIFY2(e.aus.contains("haengenImHauptfaden") == haengt, qPrintable(e.aus));
+        QVERIFY2(e.aus.contains("haengenImNebenfaden") == haengt, qPrintable(e.aus));
+        QVERIFY2(e.aus.contains("the command still runs after 2 s, its stacks:") == haengt,
+            qPrintable(e.aus));
+        // The command itself is gone: the pid it printed names no process.
+        const qsizetype stelle = e.aus.indexOf("pid ");
+        QVERIFY2(stelle >= 0, qPrintable(e.aus));
+        const int pid = e.aus.mid(stelle + 4).section('\n', 0, 0).toInt();
+        QVERIFY(pid > 0);
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+    }
 };
 
 int main(int argc, char *argv[])
@@ -80,6 +133,16 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         for (;;)
             pause();
+    }
+    // The commands of the deadline's test.
+    if (argc == 2
+        && (std::strcmp(argv[1], "--haengen") == 0 || std::strcmp(argv[1], "--enden") == 0)) {
+        std::printf("pid %d\n", int(getpid()));
+        std::fflush(stdout);
+        if (std::strcmp(argv[1], "--enden") == 0)
+            return 3;
+        std::thread neben(haengenImNebenfaden);
+        haengenImHauptfaden();
     }
     QCoreApplication app(argc, argv);
     TstPruefstand test;

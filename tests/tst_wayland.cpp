@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +32,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 using namespace oszi;
 
@@ -201,31 +203,100 @@ private slots:
         // Commits between two frame callbacks while the sweep runs; the start's (the caption,
         // before the sweep's first frame, which may follow a callback the compositor still owed
         // for the frames shown before the sweep) and the stop's (the caption and the final
-        // frame, which needs no callback) are not counted.
-        int rueckrufe = 0, commits = 0, meiste = 0;
-        QStringList fremd, seitDemRueckruf, doppelt;
+        // frame, which needs no callback) are not counted. A commit belongs to the interval in
+        // which its first request was sent: the threads' lines interleave in the log, and one
+        // begun before a callback may be logged as committed after it. Qt 6.11 may commit once
+        // more onto a buffer the compositor has just released, without a frame request, damaging
+        // what that buffer has not shown yet: a commit that asks for no frame and damages only
+        // what the commits since its buffer was last attached damaged is that catching up; a
+        // commit that shows anything new is a second frame.
+        // Qt's repaint of the whole window after the output's change (above) may go on, a frame
+        // at a time, into the sweep on a loaded machine: when the last commit before it damaged
+        // beyond the sweep's places, the commits from the sweep's first on that do so as well,
+        // in an unbroken row, are Qt's; from the first that keeps to them on, none may stray,
+        // and the frames are judged from there (a window repainted whole in every frame never
+        // gets there).
+        QRegion zuletzt, jetzt;
+        for (const QString &zeile : log.left(von).split('\n')) {
+            const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
+            if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
+                const QList<int> a = z.zahlen();
+                jetzt += QRect(a.value(0), a.value(1), a.value(2), a.value(3));
+            } else if (z.ist("wl_surface", "commit")) {
+                zuletzt = jetzt;
+                jetzt = QRegion();
+            }
+        }
+        bool qtMaltGanz = !(zuletzt - erlaubt).isEmpty();
+        int ganzeBilder = 0, ab = 0; // the callbacks before the first frame judged
+        QStringList fremdHier;
+        int rueckrufe = 0, angefangen = -1, nachgereicht = 0, vorigesIntervall = -1;
+        bool rahmen = false;
+        unsigned puffer = 0;
+        QRegion schaden;
+        QList<QRegion> schaeden; // each commit's damage, in order
+        QMap<unsigned, qsizetype> angehaengt; // a buffer's last commit
+        QMap<int, int> commitsJe;
+        QStringList fremd, seitDemRueckruf, davor, doppelt;
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
             const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
             seitDemRueckruf << zeile;
-            if (z.ist("wl_surface", "commit")) {
-                if (++commits > 1 && rueckrufe > 1 && doppelt.isEmpty())
-                    doppelt = seitDemRueckruf; // shown should the test fail
-
+            if (z.anfrage && z.schnittstelle == QLatin1String("wl_surface") && angefangen < 0)
+                angefangen = rueckrufe;
+            if (z.ist("wl_surface", "frame")) {
+                rahmen = true;
+            } else if (z.ist("wl_surface", "attach")) {
+                // "wl_buffer#20, 0, 0" (libwayland 1.23 on), "wl_buffer@20, 0, 0" before
+                puffer = z.argumente.section(QLatin1Char(','), 0, 0)
+                             .section(QRegularExpression("[#@]"), 1)
+                             .toUInt();
+            } else if (z.ist("wl_surface", "commit")) {
+                const int intervall = angefangen < 0 ? rueckrufe : angefangen;
+                QRegion ausstehend; // what the buffer has not shown: the damage since it was last
+                for (qsizetype i = angehaengt.value(puffer, -1) + 1; i < schaeden.size(); ++i)
+                    ausstehend += schaeden[i];
+                const bool nachholen = !rahmen && intervall == vorigesIntervall
+                    && !schaden.isEmpty() && (schaden - ausstehend).isEmpty();
+                if (nachholen)
+                    ++nachgereicht;
+                else if (++commitsJe[intervall] > 1 && intervall > 1 && !qtMaltGanz
+                    && doppelt.isEmpty())
+                    doppelt = davor + seitDemRueckruf; // shown should the test fail
+                if (fremdHier.isEmpty() && qtMaltGanz) {
+                    qtMaltGanz = false;
+                    ab = rueckrufe;
+                } else if (qtMaltGanz)
+                    ++ganzeBilder;
+                else
+                    fremd << fremdHier;
+                fremdHier.clear();
+                angehaengt[puffer] = schaeden.size();
+                schaeden << schaden;
+                vorigesIntervall = intervall;
+                schaden = QRegion();
+                rahmen = false;
+                angefangen = -1;
             } else if (z.ist("wl_surface", "damage") || z.ist("wl_surface", "damage_buffer")) {
                 const QList<int> a = z.zahlen();
                 const QRect r(a.value(0), a.value(1), a.value(2), a.value(3));
+                schaden += r;
                 if (!erlaubt.contains(r) || (QRegion(r) - erlaubt) != QRegion())
-                    fremd << z.nachricht + '(' + z.argumente + ')';
+                    fremdHier << z.nachricht + '(' + z.argumente + ')';
             } else if (z.ist("wl_callback", "done")) {
-                if (++rueckrufe > 2)
-                    meiste = std::max(meiste, commits);
-                commits = 0;
-                seitDemRueckruf = QStringList { zeile };
+                ++rueckrufe;
+                // The interval before too: a commit begun in it may be logged in this one.
+                davor = std::exchange(seitDemRueckruf, QStringList { zeile });
             }
         }
-        qInfo(
-            "%d frame callbacks in the sweep, at most %d commit(s) between two", rueckrufe, meiste);
-        QVERIFY2(rueckrufe >= 10, "too few frames to judge");
+        // The intervals from the second callback on (or from the end of Qt's repaint of the whole
+        // window), each closed by the next one.
+        int meiste = 0;
+        for (int i = std::max(2, ab); i < rueckrufe; ++i)
+            meiste = std::max(meiste, commitsJe.value(i));
+        qInfo("%d frame callbacks in the sweep, at most %d commit(s) between two; %d commit(s) "
+              "by Qt catching a buffer up, %d of its whole window's repaint",
+            rueckrufe, meiste, nachgereicht, ganzeBilder);
+        QVERIFY2(!qtMaltGanz && rueckrufe - ab >= 10, "too few frames to judge");
         QVERIFY2(meiste == 1, qPrintable(doppelt.join('\n')));
         QVERIFY2(fremd.isEmpty(), qPrintable(fremd.join('\n')));
     }

@@ -2,7 +2,7 @@
 // and the benchmark use, and takes it down when the command has ended. Its exit status is the
 // command's (128 + the signal's number if a signal ended it).
 //
-//   oszi_pruefstand [xvfb[:WxHxD] | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]
+//   oszi_pruefstand [xvfb[:WxHxD] | weston] [zugangsbus] [frist:SECONDS] -- COMMAND [ARGUMENTS...]
 //
 //   xvfb        its own Xvfb (DISPLAY) and runtime folder, its screen 1024x768x24 unless
 //               given; no Wayland
@@ -10,6 +10,10 @@
 //   zugangsbus  a screen reader's accessibility stack of its own, Qt's bridge on, and a
 //               listener that asks for every object, focus and window event, as Orca does,
 //               so that the applications send them; it prints how many arrived at the end
+//   frist:SECONDS  a deadline: should the command still run after SECONDS, every thread's
+//               stack of it and of every process below it is printed (gdb) and the command is
+//               ended; the exit status is then 124. The tests run under it with a deadline
+//               below ctest's, so that one that hangs says where, and fails rather than time out
 //
 // The pieces are ended with SIGTERM first; SIGTERM or SIGINT to this tool go on to the command.
 #include "weston.h"
@@ -23,8 +27,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sys/wait.h>
 
@@ -85,6 +92,7 @@ int main(int argc, char **argv)
 {
     bool xvfb = false, weston = false, zugangsbus = false;
     const char *monitor = "1024x768x24";
+    int fristS = 0;
     int befehl = 1;
     for (; befehl < argc && qstrcmp(argv[befehl], "--") != 0; ++befehl) {
         if (qstrcmp(argv[befehl], "xvfb") == 0) {
@@ -96,12 +104,16 @@ int main(int argc, char **argv)
             weston = true;
         else if (qstrcmp(argv[befehl], "zugangsbus") == 0)
             zugangsbus = true;
-        else
+        else if (qstrncmp(argv[befehl], "frist:", 6) == 0) {
+            if ((fristS = std::atoi(argv[befehl] + 6)) <= 0)
+                return fehler("keine Frist", "no deadline");
+        } else
             return fehler("unbekannter Teil", "unknown piece");
     }
     if (++befehl >= argc || (xvfb && weston)) {
-        std::fprintf(
-            stderr, "oszi_pruefstand [xvfb | weston] [zugangsbus] -- COMMAND [ARGUMENTS...]\n");
+        std::fprintf(stderr,
+            "oszi_pruefstand [xvfb | weston] [zugangsbus] [frist:SECONDS] -- COMMAND "
+            "[ARGUMENTS...]\n");
         return 125;
     }
 
@@ -156,7 +168,10 @@ int main(int argc, char **argv)
     for (int i = befehl; i < argc; ++i)
         argumente.append(argv[i]);
     Prozess kind;
-    if (!kind.starten(argumente))
+    // gdb, a child of this tool, may look into the command where Yama allows only a process's
+    // ancestors to (kernel.yama.ptrace_scope 1).
+    const pid_t starter = getpid();
+    if (!kind.starten(argumente, [starter] { prctl(PR_SET_PTRACER, starter); }))
         return fehler("der Befehl startet nicht", "the command does not start");
     s_befehl = kind.pid();
     std::signal(SIGTERM, weitergeben);
@@ -168,11 +183,32 @@ int main(int argc, char **argv)
             app.quit();
     });
     warten.start(20);
+    bool abgelaufen = false;
+    QTimer frist;
+    frist.setSingleShot(true);
+    QObject::connect(&frist, &QTimer::timeout, &app, [&] {
+        std::fprintf(stderr,
+            "oszi_pruefstand: nach %d s läuft der Befehl noch, seine Stapel / the command still "
+            "runs after %d s, its stacks:\n",
+            fristS, fristS);
+        std::fflush(stderr);
+        const QByteArray text = stapel(kind.pid()).toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fprintf(stderr, "oszi_pruefstand: der Befehl wird beendet / ending the command\n");
+        std::fflush(stderr);
+        abgelaufen = true;
+        status = kind.beenden();
+        app.quit();
+    });
+    if (fristS > 0)
+        frist.start(fristS * 1000);
     app.exec();
     s_befehl = -1;
     if (zugangsbus)
         std::printf("Ereignisse auf dem Zugangsbus / events on the accessibility bus: %ld\n",
             zaehler.anzahl);
+    if (abgelaufen)
+        return 124;
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;

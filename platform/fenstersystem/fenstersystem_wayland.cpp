@@ -1,17 +1,22 @@
 // The window system on Wayland: the window's size as a compositor sets it, the frames from the
-// compositor's frame callbacks, and the compositor's socket asked whether anything listens
-// there when Qt could not open it.
+// compositor's frame callbacks, a round trip to the compositor before Qt closes the connection,
+// and the compositor's socket asked whether anything listens there when Qt could not open it.
 #include "fenstersystem.h"
 
 #include "qtverhalten.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
 
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
+#include <mutex>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -64,6 +69,50 @@ private:
     std::function<bool()> m_eingetroffen;
 };
 
+// Qt reads its Wayland connection in two threads of its own, one for the main queue (the
+// main thread prepares each of its reads) and one for the frame callbacks, and stops both as
+// the application is destroyed. Should the first be stopped while a read the main thread
+// prepared for it is still pending, which a loaded machine makes likely (Qt 6.11: the thread
+// has not yet woken for it), it ends without cancelling the read, and the second then waits
+// in its own read for the first's for ever: the process never ends. A round trip to the
+// compositor first, on the main thread, has both threads read and the first wait for the main
+// thread's next preparation, which no longer comes: then both stop cleanly. Qt offers no API
+// for the round trip before 6.5; its Wayland library's own functions are found by name where
+// the library is loaded, and nothing is done where they are not there.
+void rundreiseVorDemEnde()
+{
+    const QScreen *schirm = QGuiApplication::primaryScreen();
+    void *bibliothek
+        = schirm ? dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+    if (!bibliothek)
+        return;
+    using Anzeige = void *(*)(const void *);
+    using Rundreise = void (*)(void *);
+    const auto *tabelle
+        = static_cast<void *const *>(dlsym(bibliothek, "_ZTVN15QtWaylandClient14QWaylandScreenE"));
+    const auto anzeige = reinterpret_cast<Anzeige>(
+        dlsym(bibliothek, "_ZNK15QtWaylandClient14QWaylandScreen7displayEv"));
+    const auto rundreise = reinterpret_cast<Rundreise>(
+        dlsym(bibliothek, "_ZN15QtWaylandClient15QWaylandDisplay14forceRoundTripEv"));
+    // Only a screen of Qt's Wayland connection (its virtual table's, past the offset and the
+    // type), not the placeholder Qt has while the compositor shows no output.
+    const void *handle = schirm->handle();
+    if (tabelle && anzeige && rundreise && handle
+        && *static_cast<void *const *const *>(handle) == tabelle + 2) {
+        if (void *verbindung = anzeige(handle))
+            rundreise(verbindung);
+    }
+    dlclose(bibliothek);
+}
+
+// Once per application, when its first window is set up on Wayland; Qt calls it as the
+// application is destroyed, before its platform goes.
+void vorDemEndeVormerken()
+{
+    static std::once_flag einmal;
+    std::call_once(einmal, [] { qAddPostRoutine(rundreiseVorDemEnde); });
+}
+
 class Wayland final : public Fenstersystem
 {
 public:
@@ -81,6 +130,7 @@ public:
         // client must take: the window has no limits, and is held to the panel's size outside
         // those states. The panel keeps its size and place in the top-left corner.
         Fenstersystem::groesseFestlegen(fenster, groesse);
+        vorDemEndeVormerken();
         fenster.setMinimumSize(0, 0);
         fenster.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         fenster.installEventFilter(new FesteGroesse(fenster, groesse));

@@ -23,7 +23,10 @@ namespace oszi {
 // - the icon's own engine, for Qt's pixmap engine would scale the images (symbol.cpp;
 //   tst_installation),
 // - keys reaching the focus widget of a window that is not active (Schaltflaeche; tst_tasten),
-// - AT-SPI's object path and Qt's bus connection named "a11y" (zugang.cpp; tst_vorleser).
+// - AT-SPI's object path and Qt's bus connection named "a11y" (zugang.cpp; tst_vorleser),
+// - Qt's Wayland library's round trip and screen, found by their symbols' names, to bring the
+//   connection to rest before Qt stops its reading threads (fenstersystem_wayland.cpp;
+//   tst_hidpi_weston_* and tst_wayland end by themselves, under load in scripts/belastung).
 
 // Whether Qt's AT-SPI bridge announces a changed accessible name or description with the
 // text itself. Qt 6.4 sends a reference to the object in its place, which Orca cannot speak,

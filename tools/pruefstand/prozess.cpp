@@ -1,5 +1,10 @@
 #include "prozess.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QStandardPaths>
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -41,7 +46,56 @@ int endeAbwarten(pid_t pid, int fristMs)
     return -1;
 }
 
+// `pid` and every process below it, parents before their children, as /proc shows them now.
+QList<pid_t> mitNachkommen(pid_t pid)
+{
+    QMultiMap<pid_t, pid_t> kinder;
+    const QStringList eintraege = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &eintrag : eintraege) {
+        bool zahl = false;
+        const pid_t p = pid_t(eintrag.toInt(&zahl));
+        if (!zahl)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(p));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "PID (NAME) STATE PPID ...": the name may hold spaces and brackets.
+        const QByteArray zeile = stat.readAll();
+        const QList<QByteArray> felder = zeile.mid(zeile.lastIndexOf(')') + 2).split(' ');
+        if (felder.size() > 1)
+            kinder.insert(pid_t(felder[1].toInt()), p);
+    }
+    QList<pid_t> alle { pid };
+    for (qsizetype i = 0; i < alle.size(); ++i)
+        alle += kinder.values(alle[i]);
+    return alle;
+}
+
 } // namespace
+
+QString stapel(pid_t pid)
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    QString text;
+    for (const pid_t p : mitNachkommen(pid)) {
+        QFile befehl(QStringLiteral("/proc/%1/cmdline").arg(p));
+        QByteArray zeile = befehl.open(QIODevice::ReadOnly) ? befehl.readAll() : QByteArray();
+        zeile.replace('\0', ' ');
+        text += QStringLiteral("== Prozess %1: %2\n")
+                    .arg(p)
+                    .arg(QString::fromLocal8Bit(zeile.trimmed()));
+        if (gdb.isEmpty()) {
+            text += QStringLiteral("(kein gdb / no gdb: Debian's gdb gives the stacks)\n");
+            continue;
+        }
+        text += ausfuehren(gdb,
+            { QStringLiteral("-nx"), QStringLiteral("-batch"), QStringLiteral("-p"),
+                QString::number(p), QStringLiteral("-ex"), QStringLiteral("thread apply all bt") },
+            60000)
+                    .aus;
+    }
+    return text;
+}
 
 void anDenStarterBinden(pid_t starter)
 {

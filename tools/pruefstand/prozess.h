@@ -40,6 +40,10 @@ struct Ergebnis
 Ergebnis ausfuehren(const QString &befehl, const QStringList &argumente, int fristMs = 240000,
     const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment());
 
+// Every thread's stack of `pid` and of each process below it (gdb's backtraces, one block a
+// process), for a process that hangs; a line saying why where gdb cannot give them.
+QString stapel(pid_t pid);
+
 // A child started with fork() and exec(), for what must start before Qt's application object
 // exists or needs its file descriptors set up before exec (an X server, a compositor).
 class Prozess
