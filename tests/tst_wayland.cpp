@@ -332,8 +332,8 @@ private slots:
         QCOMPARE(farbe(bild, SchirmImFenster.x() + 250, SchirmImFenster.y() + 10), Grau);
     }
 
-    // The compositor ends while a sweep runs: the program ends at once, as Qt's Wayland
-    // platform ends it (its own exit status), having written Qt's line once.
+    // The compositor ends while a sweep runs: the program ends at once with status 1, having
+    // written Qt's line once (Qt 6.4's two reading threads may each report it).
     void verloreneAnzeige()
     {
         std::optional<pruefstand::EigenerWeston> eigener;
@@ -360,7 +360,7 @@ private slots:
         qInfo(
             "compositor gone mid-sweep: ended after %lld ms, exit status %d", ms, kind.exitCode());
         QCOMPARE(kind.exitStatus(), QProcess::NormalExit);
-        QVERIFY(kind.exitCode() != 0);
+        QCOMPARE(kind.exitCode(), 1);
         QCOMPARE(fehler,
             QByteArray("# lauf\nThe Wayland connection broke. Did the Wayland compositor die?\n"));
         QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
@@ -445,7 +445,10 @@ int kindLauf(int argc, char *argv[])
 int kindVerloren(int argc, char *argv[])
 {
     anwendungVorbereiten();
-    QApplication app(argc, argv);
+    // The program's own start, whose run holds the end of a lost connection.
+    const auto app = anwendungOeffnen(argc, argv);
+    if (!app)
+        return 5;
     zugangEinrichten();
     Form1 f;
     f.starten();

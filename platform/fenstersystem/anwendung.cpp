@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #if defined(Q_OS_UNIX)
@@ -172,6 +173,26 @@ void filter(QLoggingCategory *kategorie)
     }
 }
 
+// While the program runs: Qt's message that the Wayland connection broke ends the program
+// there, once, with status 1. Qt 6.4's and 6.8's Wayland platform report it from each of its
+// two reading threads before one of them ends the process, and 6.11's ends it with status 255;
+// where the user has asked Qt to reconnect (QT_WAYLAND_RECONNECT), Qt goes on as it would.
+QtMessageHandler s_laufAusgabe = nullptr;
+
+void laufAusgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &text)
+{
+    if (art == QtWarningMsg && waylandVerbindungVerloren(text)
+        && !qEnvironmentVariableIsSet("QT_WAYLAND_RECONNECT")) {
+        // The second thread to report waits here until the first has ended the process.
+        static std::mutex einmal;
+        einmal.lock();
+        s_laufAusgabe(art, kontext, text);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    s_laufAusgabe(art, kontext, text);
+}
+
 } // namespace
 
 void anwendungVorbereiten()
@@ -231,6 +252,8 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     if (!fehler.deutsch.empty()) {
         app.reset();
         zeileAusgeben(fehler.deutsch, fehler.englisch);
+    } else {
+        s_laufAusgabe = qInstallMessageHandler(laufAusgabe);
     }
     s_oeffnung = nullptr;
     return app;

@@ -21,6 +21,11 @@ bool qtGibtAuf(const QString &text)
         "This application failed to start because no Qt platform plugin could be initialized"));
 }
 
+bool waylandVerbindungVerloren(const QString &text)
+{
+    return text == QLatin1String("The Wayland connection broke. Did the Wayland compositor die?");
+}
+
 bool maximiertOderVollbild(const QWidget &fenster)
 {
     constexpr Qt::WindowStates gross = Qt::WindowMaximized | Qt::WindowFullScreen;

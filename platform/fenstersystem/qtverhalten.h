@@ -19,7 +19,8 @@ namespace oszi {
 // - a lost display: Qt 6.4's and 6.8's X11 platform end the process with libc's exit(1),
 //   6.11's asks the application to exit, where exit() emits aboutToQuit at once (6.4's emits
 //   it only as its loop returns; Formular; tst_x11::verloreneAnzeige), and the Wayland
-//   platform of all three ends the process with _exit (tst_wayland::verloreneAnzeige),
+//   platform of all three ends the process with _exit after its warning, from either of its
+//   two reading threads on 6.4 and 6.8 (waylandVerbindungVerloren, anwendung.cpp),
 // - the icon's own engine, for Qt's pixmap engine would scale the images (symbol.cpp;
 //   tst_installation),
 // - keys reaching the focus widget of a window that is not active (Schaltflaeche; tst_tasten),
@@ -46,6 +47,12 @@ inline bool beendenAngefangen(int rueckgabe)
 // ("This application failed to start because no Qt platform plugin could be initialized."),
 // rather than a platform's own reason for giving up. Pinned by tst_anzeigen.
 bool qtGibtAuf(const QString &text);
+
+// Whether Qt's warning `text` is its Wayland platform's word that the connection to the
+// compositor broke ("The Wayland connection broke. Did the Wayland compositor die?", the same
+// in 6.4, 6.8 and 6.11), after which Qt ends the process. Pinned by
+// tst_wayland::verloreneAnzeige.
+bool waylandVerbindungVerloren(const QString &text);
 
 // Whether the window is maximised or full screen, as its QWindow has it. Qt 6.11 delivers the
 // size of a new state to the widget, entering the state and leaving it, before the widget's
