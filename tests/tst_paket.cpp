@@ -28,6 +28,10 @@ QProcessEnvironment bauUmgebung()
             || n.startsWith("UBSAN_") || n == "DISPLAY" || n == "WAYLAND_DISPLAY")
             u.remove(n);
     u.remove("SOURCE_DATE_EPOCH"); // the script takes the last commit's time
+    // The offscreen tests that the package's build runs are this suite's own, run here
+    // already; the builds here are the package as shipped (a build daemon's build, which runs
+    // them, is CI's).
+    u.insert("DEB_BUILD_OPTIONS", "nocheck");
     return u;
 }
 
