@@ -373,15 +373,16 @@ private slots:
         QVERIFY2(!x->anzeige().isEmpty(), "Xvfb did not start");
         w = std::make_unique<pruefstand::EigenerWeston>();
         QVERIFY2(w->bereit(), w->protokoll().constData());
-        int n = 4711;
-        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-            || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            ++n;
+        // Two displays with no server: no socket and no lock file.
+        auto frei = [](int n) {
+            while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                ++n;
+            return n;
+        };
+        const int n = frei(4711);
         alt = QStringLiteral(":%1").arg(n);
-        for (++n; QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-             || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n));)
-            ++n;
-        stumm = QStringLiteral(":%1").arg(n);
+        stumm = QStringLiteral(":%1").arg(frei(n + 1));
     }
 
     // Each environment on the test's X server and compositor: the plain window's platform,

@@ -25,16 +25,15 @@ class Ohne final : public Fenstersystem
 QList<const Fenstersystem *> alle()
 {
     static const Ohne ohne;
-    return
-    {
+    QList<const Fenstersystem *> arten;
 #if defined(OSZI_FENSTERSYSTEM_XCB)
-        &x11Fenstersystem(),
+    arten.append(&x11Fenstersystem());
 #endif
 #if defined(OSZI_FENSTERSYSTEM_WAYLAND)
-            &waylandFenstersystem(),
+    arten.append(&waylandFenstersystem());
 #endif
-            &ohne,
-    };
+    arten.append(&ohne);
+    return arten;
 }
 
 } // namespace
