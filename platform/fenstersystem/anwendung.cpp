@@ -133,7 +133,8 @@ void ausgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &te
     Oeffnung &o = *s_oeffnung;
     if (kontext.category && qstrcmp(kontext.category, "qt.qpa.plugin") == 0) {
         versuchMerken(text);
-        if (art <= QtInfoMsg && !o.pluginSichtbar[art])
+        const bool gelesen = art == QtDebugMsg || art == QtInfoMsg || art == QtWarningMsg;
+        if (gelesen && !o.pluginSichtbar[art])
             return; // shown only to be read here
     }
     if (art != QtFatalMsg) {

@@ -38,12 +38,12 @@ namespace oszi {
 
 namespace {
 
-class XcbWaechter final : public Fensterwaechter, public QAbstractNativeEventFilter
+// Watches the X events of one of the program's windows, for as long as it lives.
+class XcbWaechter : public Fensterwaechter, public QAbstractNativeEventFilter
 {
 public:
-    XcbWaechter(const QWidget &fenster, std::function<void()> verloren)
+    explicit XcbWaechter(const QWidget &fenster)
         : m_fenster(fenster)
-        , m_verloren(std::move(verloren))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -51,20 +51,39 @@ public:
 
     bool nativeEventFilter(const QByteArray &art, void *nachricht, qintptr *) override
     {
-        if (art != "xcb_generic_event_t")
-            return false;
-        const auto *e = static_cast<const xcb_generic_event_t *>(nachricht);
-        if ((e->response_type & 0x7f) == XCB_DESTROY_NOTIFY
-            && reinterpret_cast<const xcb_destroy_notify_event_t *>(e)->window
-                == m_fenster.internalWinId()) {
-            m_verloren();
-            return true;
-        }
-        return false;
+        return art == "xcb_generic_event_t"
+            && ereignis(*static_cast<const xcb_generic_event_t *>(nachricht),
+                xcb_window_t(m_fenster.internalWinId()));
     }
+
+protected:
+    // One X event, `fenster` the watched window's id; true keeps it from Qt.
+    virtual bool ereignis(const xcb_generic_event_t &e, xcb_window_t fenster) = 0;
 
 private:
     const QWidget &m_fenster;
+};
+
+// The window destroyed by another client (XDestroyWindow), which Qt does not report.
+class ZerstoerungsWaechter final : public XcbWaechter
+{
+public:
+    ZerstoerungsWaechter(const QWidget &fenster, std::function<void()> verloren)
+        : XcbWaechter(fenster)
+        , m_verloren(std::move(verloren))
+    {
+    }
+
+private:
+    bool ereignis(const xcb_generic_event_t &e, xcb_window_t fenster) override
+    {
+        if ((e.response_type & 0x7f) != XCB_DESTROY_NOTIFY
+            || reinterpret_cast<const xcb_destroy_notify_event_t &>(e).window != fenster)
+            return false;
+        m_verloren();
+        return true;
+    }
+
     std::function<void()> m_verloren;
 };
 
@@ -72,42 +91,35 @@ private:
 // focus is PointerRoot: it comes with a FocusIn of the detail NotifyPointer when the focus
 // becomes PointerRoot over the window, which Qt ignores, and with the pointer entering the
 // window while the focus is PointerRoot, which the server tells with no focus event at all.
-class ZeigerfokusWaechter final : public Fensterwaechter, public QAbstractNativeEventFilter
+class ZeigerfokusWaechter final : public XcbWaechter
 {
 public:
     ZeigerfokusWaechter(
         xcb_connection_t *c, const QWidget &fenster, std::function<void(bool)> geaendert)
-        : m_c(c)
-        , m_fenster(fenster)
+        : XcbWaechter(fenster)
+        , m_c(c)
         , m_geaendert(std::move(geaendert))
     {
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~ZeigerfokusWaechter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-    bool nativeEventFilter(const QByteArray &art, void *nachricht, qintptr *) override
+private:
+    bool ereignis(const xcb_generic_event_t &e, xcb_window_t fenster) override
     {
-        if (art != "xcb_generic_event_t")
-            return false;
-        const auto *e = static_cast<const xcb_generic_event_t *>(nachricht);
-        const uint8_t typ = e->response_type & 0x7f;
-        const xcb_window_t fenster = xcb_window_t(m_fenster.internalWinId());
+        const uint8_t typ = e.response_type & 0x7f;
         if (typ == XCB_FOCUS_IN || typ == XCB_FOCUS_OUT) {
-            const auto *f = reinterpret_cast<const xcb_focus_in_event_t *>(e);
+            const auto &f = reinterpret_cast<const xcb_focus_in_event_t &>(e);
             // Any other detail: the focus set to the window or taken from it, which Qt follows.
-            if (f->event == fenster)
-                setzen(typ == XCB_FOCUS_IN && f->detail == XCB_NOTIFY_DETAIL_POINTER);
+            if (f.event == fenster)
+                setzen(typ == XCB_FOCUS_IN && f.detail == XCB_NOTIFY_DETAIL_POINTER);
         } else if (typ == XCB_ENTER_NOTIFY || typ == XCB_LEAVE_NOTIFY) {
-            const auto *k = reinterpret_cast<const xcb_enter_notify_event_t *>(e);
-            if (k->event != fenster || k->detail == XCB_NOTIFY_DETAIL_INFERIOR
-                || k->mode != XCB_NOTIFY_MODE_NORMAL)
-                return false;
-            setzen(typ == XCB_ENTER_NOTIFY && fokusIstZeigerwurzel());
+            const auto &k = reinterpret_cast<const xcb_enter_notify_event_t &>(e);
+            if (k.event == fenster && k.detail != XCB_NOTIFY_DETAIL_INFERIOR
+                && k.mode == XCB_NOTIFY_MODE_NORMAL)
+                setzen(typ == XCB_ENTER_NOTIFY && fokusIstZeigerwurzel());
         }
         return false;
     }
 
-private:
     bool fokusIstZeigerwurzel() const
     {
         auto *fokus = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
@@ -124,7 +136,6 @@ private:
     }
 
     xcb_connection_t *m_c;
-    const QWidget &m_fenster;
     std::function<void(bool)> m_geaendert;
     bool m_da = false;
 };
@@ -200,6 +211,8 @@ X11Antwort begrenztFragen(const char *anzeige)
     const pid_t kind = fork();
     if (kind == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The child's own stderr, which libxcb writes a refusing server's reason to: the
+        // program's stays as it is.
         dup2(grund[1], STDERR_FILENO);
         const X11Antwort a = fragen(anzeige);
         const int werte[2] = { a.art, a.monitor };
@@ -287,7 +300,7 @@ public:
     std::unique_ptr<Fensterwaechter> fensterBewachen(
         const QWidget &fenster, std::function<void()> verloren) const override
     {
-        return std::make_unique<XcbWaechter>(fenster, std::move(verloren));
+        return std::make_unique<ZerstoerungsWaechter>(fenster, std::move(verloren));
     }
 
     std::unique_ptr<Fensterwaechter> zeigerfokusBewachen(
