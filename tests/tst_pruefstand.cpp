@@ -57,7 +57,9 @@ private slots:
         QVERIFY(QFile::exists(socket));
         starter.kill();
         QVERIFY(starter.waitForFinished(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(socket), 20000);
+        // Generous: on a loaded machine (three releases' suites side by side) the server took
+        // 24 s to end.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(socket), 120000);
     }
 
     void kindEndetAufSigtermOderNachFrist_data()
