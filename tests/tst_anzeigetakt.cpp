@@ -100,12 +100,15 @@ private slots:
         Anfragen anfragen(&fenster);
         Aenderung a;
         QVERIFY(!takt.faellig()); // nothing pending: nothing asked for
+        // A request Qt asked for itself, before the change: Qt shows a frame for it, and the
+        // change waits for the request that comes after that frame.
+        QVERIFY(!takt.anfrageEingetroffen());
         takt.vormerken(&a);
         QVERIFY(!takt.faellig());
         QVERIFY(!takt.faellig()); // asked once
         QTRY_COMPARE_WITH_TIMEOUT(anfragen.anzahl, 1, 5000);
         QVERIFY(!takt.faellig());
-        takt.anfrageEingetroffen();
+        QVERIFY(takt.anfrageEingetroffen());
         QVERIFY(takt.faellig());
         takt.nachziehen();
         QCOMPARE(a.takte.size(), std::size_t(1));
