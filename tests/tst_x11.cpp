@@ -103,9 +103,11 @@ private:
     }
 
     // Waits for a condition on the screenshots, evaluated once per try: true once it held.
+    // Generous, as the window's search: under the sanitizers on a loaded machine a screenshot
+    // alone can take seconds.
     static bool bisZu(const std::function<bool()> &bedingung)
     {
-        return QTest::qWaitFor(bedingung, 10000);
+        return QTest::qWaitFor(bedingung, 60000);
     }
     bool spurErscheint()
     {
