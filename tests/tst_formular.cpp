@@ -11,10 +11,74 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace oszi;
 using testformular::TestFormular;
+
+namespace {
+
+// Watches the main thread's event loop from a thread of its own: once `anfang()` is called,
+// the loop must reach `ende()` without waiting for events that need not come. Should it still
+// wait long after (nothing else here wakes it), the guard wakes it and remembers that it had to.
+class Wachhund
+{
+public:
+    Wachhund()
+        : m_verteiler(QAbstractEventDispatcher::instance())
+        , m_faden([this] { wachen(); })
+    {
+    }
+    ~Wachhund()
+    {
+        ende();
+        if (m_faden.joinable())
+            m_faden.join();
+    }
+    void anfang() { setzen(m_angefangen); }
+    void ende()
+    {
+        setzen(m_geendet);
+        setzen(m_angefangen); // should it never have begun: the guard ends all the same
+    }
+    bool musteWecken()
+    {
+        ende();
+        if (m_faden.joinable())
+            m_faden.join();
+        return m_geweckt;
+    }
+
+private:
+    void setzen(bool &was)
+    {
+        const std::lock_guard<std::mutex> sperre(m_m);
+        was = true;
+        m_cv.notify_all();
+    }
+    void wachen()
+    {
+        std::unique_lock<std::mutex> sperre(m_m);
+        m_cv.wait(sperre, [this] { return m_angefangen; });
+        if (!m_cv.wait_for(sperre, std::chrono::seconds(20), [this] { return m_geendet; })) {
+            m_geweckt = true;
+            m_verteiler->wakeUp();
+        }
+    }
+    QAbstractEventDispatcher *m_verteiler;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_angefangen = false, m_geendet = false, m_geweckt = false;
+    std::thread m_faden;
+};
+
+} // namespace
 
 class TstFormular : public QObject
 {
@@ -110,18 +174,53 @@ private slots:
         } zu;
         f.installEventFilter(&zu);
         int pumpen = 0;
+        // From the sweep's end the application's loop returns without waiting: the sweep's
+        // pumps took the wake-up its exit gave it.
+        Wachhund wache;
         auto lauf = [&] {
             for (; zu.n == 0 && pumpen < 10000; ++pumpen) {
                 if (pumpen == 100)
                     QCoreApplication::exit(3);
                 f.pumpen();
             }
+            wache.anfang();
         };
         QTimer::singleShot(0, &f, lauf);
         QCOMPARE(QCoreApplication::exec(), 3);
+        QVERIFY2(!wache.musteWecken(), "the application's loop waited after the sweep");
         QCOMPARE(zu.n, 1);
         qInfo("the sweep ended %d pumps after the exit", pumpen - 100);
         QVERIFY2(pumpen <= 100 + 257, qPrintable(QString::number(pumpen)));
+    }
+
+    // The pump's own event loop runs a handler that runs a sweep of its own (a click delivered
+    // there): the inner sweep's pumps deliver what was meant to end the own loop, and take its
+    // wake-up with them. Back from the handler, the own loop must return all the same, not wait
+    // for events that need not come: here none come, and a guard thread wakes the loop should it
+    // still wait long after the inner sweep ended.
+    void eigeneSchleifeWartetNachInneremLaufNicht()
+    {
+        TestFormular f;
+        f.starten();
+        Wachhund wache;
+        // Offered before every pump, taken where the own loop delivers it (one loop deeper than
+        // the test).
+        const int basis = QThread::currentThread()->loopLevel();
+        bool innenGelaufen = false;
+        const auto innen = [&] {
+            if (innenGelaufen || QThread::currentThread()->loopLevel() == basis)
+                return;
+            innenGelaufen = true;
+            for (int i = 0; i < 20; ++i)
+                f.pumpen();
+            wache.anfang();
+        };
+        for (int pumpen = 0; pumpen < 600 && !innenGelaufen; ++pumpen) {
+            QMetaObject::invokeMethod(&f, innen, Qt::QueuedConnection);
+            f.pumpen(); // the pump whose own loop ran the inner sweep has returned
+        }
+        QVERIFY(innenGelaufen);
+        QVERIFY2(!wache.musteWecken(), "the own event loop waited after the inner sweep");
     }
 
     void optionenSindEineGruppe()

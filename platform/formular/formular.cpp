@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -212,10 +213,23 @@ void Formular::pumpen()
         QCoreApplication::processEvents();
         return;
     }
+    // It ends at the first pass, by a timer that fires at every pass rather than by one posted
+    // quit: a handler it runs may run a sweep of its own, whose pumps would deliver that quit
+    // and use up the wake-up meant for this loop, which would then wait for events that need
+    // not come. While the timer runs, the loop never waits.
     QEventLoop eigene;
-    QCoreApplication::postEvent(&eigene, new QEvent(QEvent::Quit));
+    QTimer ende;
+    QObject::connect(&ende, &QTimer::timeout, &eigene, &QEventLoop::quit);
+    ende.start(0);
     if (!beendenAngefangen(eigene.exec()))
         return;
+    // The loops below the sweep have been told to exit, but the sweep's pumps took their
+    // wake-ups: a timer that fires at every pass from now on keeps each of them from waiting
+    // before it returns.
+    if (!m_wecker) {
+        m_wecker = new QTimer(this);
+        m_wecker->start(0);
+    }
     beendenVerlangt();
 }
 
