@@ -36,6 +36,10 @@
 
 using namespace oszi;
 
+// Qt takes a window whose frame callback is 100 ms late, as on a loaded machine, for hidden
+// until the callback comes: a window's exposure is waited for.
+constexpr int Belichtet = 60000;
+
 class TstWayland : public QObject
 {
     Q_OBJECT
@@ -46,7 +50,7 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
         Pult p;
         QWindow *w = p.f.windowHandle();
-        QVERIFY(w->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(w->isExposed(), Belichtet);
         QCOMPARE(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
         const QMargins deko = w->frameMargins();
         qInfo("decorations: %s (frame margins %d %d %d %d)",
@@ -58,7 +62,7 @@ private slots:
         Anfragen anfragen(w);
         w->requestUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(anfragen.anzahl > 0, 5000);
-        QVERIFY(w->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(w->isExposed(), Belichtet);
 
         // Without size limits on Wayland, a resize outside the maximised and full-screen
         // states (a drag on the edge of Qt's title bar and border) is taken back.
@@ -168,7 +172,7 @@ private slots:
         QVERIFY(gross.isValid() && gross != QSize(Form1Fenster.breite, Form1Fenster.hoehe));
         QCOMPARE(p.e<QWidget>("Picture1")->mapTo(&p.f, QPoint()), schirm);
         QCOMPARE(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
-        QVERIFY(w->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(w->isExposed(), Belichtet);
     }
 
     // A sweep as the compositor sees it (this test run again as a child, its requests logged by
@@ -179,6 +183,10 @@ private slots:
         QProcess kind;
         QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
         u.insert("WAYLAND_DEBUG", "client");
+        // Qt takes a window whose frame callback is 100 ms late for hidden, and repaints all of
+        // it when the callback comes: a loaded machine's compositor may be that late. What is
+        // judged here is the program's frames, so Qt waits for the callback however long.
+        u.insert("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");
         // The child's end is not what this test looks at: in the sanitizer build the Wayland
         // client library's proxies, left when Qt's platform plugin is unloaded at exit, would
         // fail it with stacks that name no library.
