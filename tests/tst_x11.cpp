@@ -6,6 +6,7 @@
 #include "xserver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -354,6 +356,15 @@ private slots:
             return;
         startKlicken();
         QVERIFY2(spurErscheint(), "no trace");
+        // Whichever notices the break first, Qt's reading or a frame's write, the end is the
+        // same: a write to the broken connection fails and does not end the program by SIGPIPE.
+        QFile datei(QStringLiteral("/proc/%1/status").arg(programm.processId()));
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        const QByteArray status = datei.readAll();
+        const qsizetype an = status.indexOf("\nSigIgn:\t");
+        QVERIFY(an >= 0);
+        QVERIFY2(status.mid(an + 9, 16).toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1)),
+            "SIGPIPE not ignored");
         QElapsedTimer uhr;
         uhr.start();
         if (serverEndet)

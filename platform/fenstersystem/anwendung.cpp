@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -210,6 +211,9 @@ void anwendungVorbereiten()
                 close(neu);
             }
         }
+    // A write to a display's connection that has just broken (its X server gone) fails, rather
+    // than ending the program by SIGPIPE before Qt has seen the break and said so.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     // A default only: QT_NO_GLIB set by the user, empty too (which is how Qt is asked for
     // GLib's dispatcher), stays as it is.
