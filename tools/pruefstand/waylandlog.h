@@ -5,7 +5,7 @@
 // the monotonic clock; from 1.23 on with the event queue's name and '#' before the object id,
 // "[1234567.890] {Default Queue}  -> wl_surface#20.commit()", and on 1.26 with the time of
 // day, "[21:57:17.328575] {Default Queue} wl_callback#3.done(0)", which starts again at 0 at
-// midnight. Read by the Wayland tests and the benchmark's frame count.
+// midnight. Read by the Wayland tests and the benchmark's frame count and start-up time.
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
