@@ -164,7 +164,8 @@ private slots:
         a->steuerelement()->setFocus();
         const QPoint vorher = shape1->pos();
         QTest::keyClick(a->steuerelement(), Qt::Key_Down);
-        QCOMPARE(p->s().StrahlY, float(a->wert()));
+        QCOMPARE(a->wert(), 201); // 250 - 50, and one more by the key
+        QCOMPARE(p->s().StrahlY, 201.0f);
         QCOMPARE(shape1->pos(), vorher);
     }
 

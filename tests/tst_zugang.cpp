@@ -364,7 +364,7 @@ private slots:
         if (regler == "sldAmplitude")
             QCOMPARE(f->strahl().StrahlY, float(wert));
         if (regler == "sldFrequenz")
-            QCOMPARE(f->strahl().Periode, welle ? wert * 0.1 : 10.0);
+            QCOMPARE(f->strahl().Periode, welle ? 0.7 : 10.0); // 7 tenths, or the fixed 10
         QCOMPARE(f->schirmBeschreibung(), schirm);
     }
 
