@@ -1,8 +1,12 @@
 # The X11 libraries used beside Qt's own, found once, as FindX11's imported targets:
-# - X11::xcb and X11::xcb_xkb: the run time (platform/fenstersystem_xcb.cpp) watches for its
-#   window being destroyed by another client and asks for key repeats without releases. On
-#   Linux they are required unless OSZI_X11 is turned off, and then the run time does neither.
-# - X11::xcb_xtest: the real-X tests' input (tst_x11, tst_tasten, tst_vorleser) and the benchmark's.
+# - X11::xcb and X11::xcb_xkb: the run time (platform/fenstersystem/fenstersystem_xcb.cpp)
+#   watches for its window being destroyed by another client, asks for key repeats without
+#   releases, which keys are down and where the keyboard focus is, and asks a display why it
+#   did not open. On Linux they are required unless OSZI_X11 is turned off, and then the run
+#   time does none of it.
+# - X11::xcb_xtest: the test environment's XTest input (xeingabe.h: tst_tasten, tst_vorleser)
+#   and the benchmark's; the real-X tests (tst_x11, tst_tasten, tst_anzeigen, tst_vorleser) are
+#   built only with it.
 # - X11::xcb_damage (which FindX11 does not know; made here the same way): the benchmark sees
 #   the frames and the first frame as the X server does.
 include_guard(GLOBAL)

@@ -2,9 +2,9 @@
 
 // Form1, the oscilloscope's front panel.
 //
-// How the parts fit together: the form run time (platform/Formular) builds the window and its
-// controls from Form1Layout() and raises Load. The beam state (simulation/Strahl) lives here,
-// as long as the window. A click on "Start" runs the sweep loop (simulation/Strahllauf) inside
+// How the parts fit together: the form run time (Formular, platform/formular/) builds the
+// window and its controls from Form1Layout() and raises Load. The beam state (Strahl) lives
+// here, as long as the window. A click on "Start" runs the sweep loop (Strahllauf) inside
 // cmdStartStop's Click handler; the loop talks to the window only through the narrow
 // interface that Lauf implements on the real controls, and pumps the window's events once a
 // step, so every other handler here, including the stopping click, runs nested inside that

@@ -12,8 +12,8 @@
 
 namespace oszi {
 
-// The front panel's window and its 23 controls, in window pixels (the screen's lines in
-// screen pixels).
+// The front panel's window and its 23 elements, 21 controls and the screen's two lines, in
+// window pixels (the lines in screen pixels).
 extern const Fenster Form1Fenster;
 std::span<const Element> Form1Layout();
 

@@ -1,7 +1,7 @@
-// The window on screens of other pixel ratios (run with QT_SCALE_FACTOR at 1, 1.25, 1.5, 1.75
-// and 2): the crosshair is a whole number of device pixels wide, never blended, on screen row
-// and column 250; at ratio 2 the layout keeps its logical pixels and the trace is drawn at
-// device resolution without blur.
+// The window on screens of other pixel ratios (run with QT_SCALE_FACTOR at 1, 1.25, 1.5, 1.75,
+// 2 and 3, offscreen, on Xvfb and on weston): the crosshair is a whole number of device pixels
+// wide, never blended, on screen row and column 250; at ratio 2 the layout keeps its logical pixels
+// and the trace is drawn at device resolution without blur.
 #include "bild.h"
 #include "bildschirm.h"
 #include "form1.h"

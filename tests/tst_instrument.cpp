@@ -7,10 +7,8 @@
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"
-#include "runden.h"
 #include "strahllauf.h"
 #include "testmain.h"
-#include "wellen.h"
 #include "zeit.h"
 
 #include <QCheckBox>
@@ -45,7 +43,7 @@ private slots:
         QCOMPARE(p->f.tiefe(), 0);
         // The step whose pump handled the stop still advanced the time.
         QCOMPARE(p->s().Zeit, zeitNach(7));
-        QCOMPARE(p->s().StrahlX, 7 * (10 * 0.001));
+        QCOMPARE(p->s().StrahlX, 0.07); // 0.01 a step
 
         // The trace stays, on the backing image and in the window.
         const QImage &bild = p->e<Bildschirm>("Picture1")->puffer();
@@ -88,9 +86,24 @@ private slots:
 
         p->waehlen("optSinus");
         p->e<Regler>("sldAmplitude")->setzeWert(200);
-        p->lauf(1800);
-        const float y = p->s().StrahlY;
-        QCOMPARE(p->e<Marke>("Shape1")->pos().y(), runden(y + MarkenVersatz));
+        // Stopped after each run: the beam's y (single precision) and the y marker's top edge
+        // there, y + 12 to the nearest pixel (443.55 up, 445.501 up, 457.16 down, 461.9994 up).
+        const struct
+        {
+            int schritte;
+            float y;
+            int oben;
+        } halte[] = {
+            { 1800, 431.549652f, 444 },
+            { 38, 433.500977f, 446 },
+            { 300, 445.155914f, 457 },
+            { 355, 449.999359f, 462 },
+        };
+        for (const auto &h : halte) {
+            p->lauf(h.schritte);
+            QCOMPARE(p->s().StrahlY, h.y);
+            QCOMPARE(p->e<Marke>("Shape1")->pos(), QPoint(520, h.oben));
+        }
 
         // Unticked while the sweep runs: both hide at once, nothing moves, the sweep goes on.
         auto *haken = p->e<QCheckBox>("chkKoordAnzeigen");
@@ -151,7 +164,8 @@ private slots:
         a->steuerelement()->setFocus();
         const QPoint vorher = shape1->pos();
         QTest::keyClick(a->steuerelement(), Qt::Key_Down);
-        QCOMPARE(p->s().StrahlY, float(a->wert()));
+        QCOMPARE(a->wert(), 201); // 250 - 50, and one more by the key
+        QCOMPARE(p->s().StrahlY, 201.0f);
         QCOMPARE(shape1->pos(), vorher);
     }
 
@@ -161,13 +175,13 @@ private slots:
         QTest::addColumn<int>("von"); // value the slider is set to beforehand (silently)
         QTest::addColumn<Qt::Key>("taste");
         QTest::addColumn<int>("neu");
-        QTest::addColumn<double>("zeitDanach");
-        QTest::newRow("100 -> 50 halbiert Zeit")
-            << 3.7 << 51 << Qt::Key_Up << 50 << 3.7 * (5.0 / 10.0);
-        QTest::newRow("Zeit 0 bleibt 0") << 0.0 << 51 << Qt::Key_Up << 50 << 0.0;
+        QTest::addColumn<double>("periode"); // the new period, to the bit
+        QTest::addColumn<double>("zeitDanach"); // the time rescaled to it, to the bit
+        QTest::newRow("100 -> 50 halbiert Zeit") << 3.7 << 51 << Qt::Key_Up << 50 << 5.0 << 1.85;
+        QTest::newRow("Zeit 0 bleibt 0") << 0.0 << 51 << Qt::Key_Up << 50 << 5.0 << 0.0;
         QTest::newRow("v=3: p = 3 x 0.1")
-            << 1.5 << 4 << Qt::Key_Up << 3 << 1.5 * ((3 * 0.1) / 10.0);
-        QTest::newRow("kuerzeste Periode") << 2.0 << 2 << Qt::Key_Home << 1 << 2.0 * (0.1 / 10.0);
+            << 1.5 << 4 << Qt::Key_Up << 3 << 0.30000000000000004 << 0.04500000000000001;
+        QTest::newRow("kuerzeste Periode") << 2.0 << 2 << Qt::Key_Home << 1 << 0.1 << 0.02;
     }
     void frequenzRegler()
     {
@@ -175,6 +189,7 @@ private slots:
         QFETCH(int, von);
         QFETCH(Qt::Key, taste);
         QFETCH(int, neu);
+        QFETCH(double, periode);
         QFETCH(double, zeitDanach);
         auto *fr = p->e<Regler>("sldFrequenz");
         p->s().Zeit = zeit;
@@ -183,7 +198,7 @@ private slots:
         fr->steuerelement()->setFocus();
         QTest::keyClick(fr->steuerelement(), taste);
         QCOMPARE(fr->wert(), neu);
-        QCOMPARE(std::bit_cast<quint64>(p->s().Periode), std::bit_cast<quint64>(neu * 0.1));
+        QCOMPARE(std::bit_cast<quint64>(p->s().Periode), std::bit_cast<quint64>(periode));
         QCOMPARE(std::bit_cast<quint64>(p->s().Zeit), std::bit_cast<quint64>(zeitDanach));
     }
 
@@ -248,7 +263,7 @@ private slots:
             QCOMPARE(a->max(), 250);
             QCOMPARE(a->steuerelement()->geometry(), amplitudenRechteck(AmplitudeWelle));
             QCOMPARE(fr->wert(), 90);
-            QCOMPARE(p->s().Periode, 90 * 0.1);
+            QCOMPARE(p->s().Periode, 9.0);
         }
     }
 
@@ -273,14 +288,14 @@ private slots:
         QTest::mousePress(
             fr->steuerelement(), Qt::LeftButton, {}, QPoint(x, fr->daumenMitte() - 40));
         QCOMPARE(fr->wert(), 90);
-        QCOMPARE(p->s().Periode, 90 * 0.1);
+        QCOMPARE(p->s().Periode, 9.0);
         const QPointF weiter(x, fr->daumenMitte() - 120);
         QMouseEvent zug(QEvent::MouseMove, weiter, fr->steuerelement()->mapToGlobal(weiter),
             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(fr->steuerelement(), &zug);
         QTest::mouseRelease(fr->steuerelement(), Qt::LeftButton, {}, weiter.toPoint());
         QCOMPARE(fr->wert(), 90);
-        QCOMPARE(p->s().Periode, 90 * 0.1);
+        QCOMPARE(p->s().Periode, 9.0);
     }
 
     void moduswechselImLaufWirktImNaechstenSchritt()
@@ -288,19 +303,17 @@ private slots:
         p->e<Regler>("sldAmplitude")->setzeWert(100); // manual: the beam's y will be 100
         p->s().StrahlY = 100;
         float y5 = 0, y6 = 0;
-        double zeit5 = 0;
         p->lauf(8, [&](int k) {
             if (k == 4)
                 klickPosten(p->e("optRechteck"));
-            if (k == 5) {
+            if (k == 5)
                 y5 = p->s().StrahlY;
-                zeit5 = p->s().Zeit;
-            }
             if (k == 6)
                 y6 = p->s().StrahlY;
         });
-        QCOMPARE(y5, RechteckY(zeit5 - 0.001, 10.0, 150)); // step 5 already in square mode
-        QCOMPARE(y6, RechteckY(zeit5, 10.0, 150));
+        // Step 5 already in square mode, the first half of its period: 250 + 150.
+        QCOMPARE(y5, 400.0f);
+        QCOMPARE(y6, 400.0f);
         // Back to manual inside the sweep: the beam stays at the y last written.
         float yManuell = 0;
         p->lauf(6, [&](int k) {
@@ -416,7 +429,7 @@ private slots:
         QCOMPARE(p->knopf()->text(), QStringLiteral("Start!"));
         // The outer sweep did not step on beneath the inner one: ten steps, ten advances.
         QCOMPARE(p->s().Zeit, zeitNach(10));
-        QCOMPARE(p->s().StrahlX, 10 * (10 * 0.001));
+        QCOMPARE(p->s().StrahlX, 0.1);
     }
 
     void verschachtelungIstBegrenzt()

@@ -1,8 +1,10 @@
 // The test environment's children: an X server does not outlive the process that started it,
 // however that ends, nor leave its socket behind (killed, it would); a child that ignores SIGTERM
 // is killed once its deadline has passed; a command that outlives oszi_pruefstand's deadline
-// has every thread's stack printed and is ended.
+// has every thread's stack printed and is ended; a child gets the environment it is given;
+// libwayland's log is read in each of its forms, across midnight too.
 #include "prozess.h"
+#include "waylandlog.h"
 #include "xserver.h"
 
 #include <QFile>
@@ -122,6 +124,64 @@ private slots:
         const int pid = e.aus.mid(stelle + 4).section('\n', 0, 0).toInt();
         QVERIFY(pid > 0);
         QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+    }
+
+    // A child started with fork and exec has the environment made for it before the fork:
+    // what it adds, without what it takes away, and the rest of this process's.
+    void kindHatSeineUmgebung()
+    {
+        qputenv("OSZI_GEERBT", "auch");
+        qputenv("OSZI_WEG", "noch da");
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.insert(QStringLiteral("OSZI_NEU"), QStringLiteral("ja"));
+        u.remove(QStringLiteral("OSZI_WEG"));
+        pruefstand::Prozess kind;
+        QVERIFY(kind.starten({ "sh", "-c",
+                                 "test \"$OSZI_NEU\" = ja && test \"$OSZI_GEERBT\" = auch"
+                                 " && test -z \"${OSZI_WEG+x}\"" },
+            {}, u));
+        const int status = kind.warten(60000);
+        qunsetenv("OSZI_GEERBT");
+        qunsetenv("OSZI_WEG");
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // libwayland's log lines, up to 1.22, from 1.23 on and from 1.26 on (the time of day,
+    // which passes midnight here); what is no such line is left out.
+    void waylandLogGelesen()
+    {
+        const QList<pruefstand::WaylandZeile> z = pruefstand::waylandLog(QStringLiteral(
+            "[1234567.890]  -> wl_surface@20.commit()\n"
+            "[1234568.125] {Default Queue}  -> wl_surface#20.damage_buffer(0, 0, 700, 15)\n"
+            "oszilloskop: kein Protokoll\n"
+            "[23:59:59.999500] {Default Queue} wl_callback#31.done(4711)\n"
+            "[00:00:00.016250] {Default Queue}  -> wl_surface#20.frame(new id wl_callback#32)\n"
+            "[00:00:01.500000] {Default Queue} wl_display#1.delete_id(31)"));
+        const struct
+        {
+            double ms;
+            bool anfrage;
+            const char *schnittstelle;
+            unsigned id;
+            const char *nachricht, *argumente;
+        } soll[] = {
+            { 1234567.890, true, "wl_surface", 20, "commit", "" },
+            { 1234568.125, true, "wl_surface", 20, "damage_buffer", "0, 0, 700, 15" },
+            { 86399999.5, false, "wl_callback", 31, "done", "4711" },
+            { 86400016.25, true, "wl_surface", 20, "frame", "new id wl_callback#32" },
+            { 86401500.0, false, "wl_display", 1, "delete_id", "31" },
+        };
+        QCOMPARE(z.size(), qsizetype(std::size(soll)));
+        for (qsizetype i = 0; i < z.size(); ++i) {
+            QCOMPARE(z[i].ms, soll[i].ms);
+            QCOMPARE(z[i].anfrage, soll[i].anfrage);
+            QCOMPARE(z[i].schnittstelle, QString::fromLatin1(soll[i].schnittstelle));
+            QCOMPARE(z[i].id, soll[i].id);
+            QCOMPARE(z[i].nachricht, QString::fromLatin1(soll[i].nachricht));
+            QCOMPARE(z[i].argumente, QString::fromLatin1(soll[i].argumente));
+        }
+        QCOMPARE(z[1].zahlen(), (QList<int> { 0, 0, 700, 15 }));
     }
 };
 

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(u.loeschungen, 0);
         // The step whose pump handled the stop still advanced the time.
         QCOMPARE(s.Zeit, zeitNach(7));
-        QCOMPARE(s.StrahlX, 7 * (10 * 0.001));
+        QCOMPARE(s.StrahlX, 0.07); // 0.01 a step
         QCOMPARE(u.amplitudeGelesen, 0); // manual mode never reads the amplitude
     }
 
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(l.x1, float(x2));
         QCOMPARE(l.x2, float(x2));
         QCOMPARE(l.y1, 120.0f);
-        QCOMPARE(l.y2, RechteckY(s.Zeit - 0.001, s.Periode, 100));
+        QCOMPARE(l.y2, 350.0f); // the first half of the period: 250 + 100
         QCOMPARE(u.loeschungen, 0);
     }
 

@@ -320,10 +320,14 @@ private slots:
         for (const Objekt &k : kinder(pfad("Fenster")))
             QVERIFY(rolle(k.pfad.path()) != RolleRadioButton);
 
-        QVERIFY(beschreibung("Zeitablenkung").contains("0 links, Aus"));
-        QVERIFY(beschreibung("Zeitablenkung").contains("1000 rechts, Max"));
-        QVERIFY(beschreibung("Frequenz").contains("1 oben, Max"));
-        QVERIFY(beschreibung("Auslenkung").contains("250 Mittellinie"));
+        QCOMPARE(beschreibung("Zeitablenkung"),
+            QStringLiteral(
+                "0 links, Aus: der Strahl steht; bis 1000 rechts, Max: der schnellste Lauf"));
+        QCOMPARE(beschreibung("Frequenz"),
+            QStringLiteral("Periode in Zehnteln: 1 oben, Max: die höchste Frequenz; bis 100 "
+                           "unten, Min: die niedrigste"));
+        QCOMPARE(beschreibung("Auslenkung"),
+            QStringLiteral("Höhe des Strahls in Bildpunkten: 0 oben, 250 Mittellinie, 500 unten"));
         QCOMPARE(beschreibung("Bildschirm"),
             QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
         // The markers read their coordinates after their names, and offer nothing to set or
@@ -364,12 +368,8 @@ private slots:
         taste(0x20); // Space: start
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Knopf", "accessible-name", vorher), QStringList { "Stopp!" }, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher)
-                                     .contains("manuell, "
-                                               "Auslenkung 250, "
-                                               "Zeitablenkung 10, "
-                                               "Strahl läuft"),
-            20000);
+        QTRY_COMPARE_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher),
+            QStringList { "manuell, Auslenkung 250, Zeitablenkung 10, Strahl läuft" }, 20000);
         const qsizetype imLauf = m_ereignisse.size();
         // A screen reader that asks sees the x marker move, 40 times at least, each time it
         // looks (every 50 ms): about two seconds of sweep, in which nothing is sent.
@@ -391,10 +391,8 @@ private slots:
         taste(0x20); // Space: stop
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Knopf", "accessible-name", vorher), (QStringList { "Stopp!", "Start!" }), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", imLauf)
-                                     .contains(QStringLiteral("manuell, Auslenkung 250, "
-                                                              "Zeitablenkung 10, Strahl steht")),
-            20000);
+        QTRY_COMPARE_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", imLauf),
+            QStringList { "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht" }, 20000);
         qInfo("no event on the bus during %lld ms of sweep; %lld for the start and the stop", dauer,
             qlonglong(m_ereignisse.size() - vorher));
         QCOMPARE(name(knopf), QStringLiteral("Start!"));
@@ -438,14 +436,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Sinus"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Auslenkung", "accessible-name", vorher), QStringList { "Amplitude" }, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            texte("Auslenkung", "accessible-description", vorher)
-                .contains(QStringLiteral("in Bildpunkten: 0 an der Mittellinie, keine Schwingung; "
-                                         "bis 250 unten: bis an den Rand des Schirms")),
+        QTRY_COMPARE_WITH_TIMEOUT(texte("Auslenkung", "accessible-description", vorher),
+            QStringList { "in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: "
+                          "bis an den Rand des Schirms" },
             20000);
-        QTRY_VERIFY_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher)
-                                     .contains(QStringLiteral("Sinus, Amplitude 0, Periode 10, "
-                                                              "Zeitablenkung 10, Strahl steht")),
+        QTRY_COMPARE_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher),
+            QStringList { "Sinus, Amplitude 0, Periode 10, Zeitablenkung 10, Strahl steht" },
             20000);
         // The option's selection is a state whose content is the state itself.
         bool gewaehlt = false;

@@ -292,7 +292,7 @@ private slots:
 
     // A value a screen reader writes is the user's input: the handler runs, a value outside
     // the range goes to its nearest end, halves round to even, what is no number changes
-    // nothing, and a disabled slider takes nothing.
+    // nothing, and a disabled slider takes nothing. The screen's description says the result.
     void schreibenWieEingabe_data()
     {
         QTest::addColumn<QString>("regler");
@@ -300,25 +300,42 @@ private slots:
         // The options selected first: manual after a wave greys the frequency slider.
         QTest::addColumn<QStringList>("optionen");
         QTest::addColumn<int>("wert");
+        QTest::addColumn<QString>("schirm");
         auto zeile = [](const char *name, const char *regler, QVariant w, int wert,
-                         QStringList optionen = {}) {
-            QTest::newRow(name) << QString::fromLatin1(regler) << w << optionen << wert;
+                         const char *schirm, QStringList optionen = {}) {
+            QTest::newRow(name) << QString::fromLatin1(regler) << w << optionen << wert
+                                << QString::fromUtf8(schirm);
         };
         const double unendlich = std::numeric_limits<double>::infinity();
-        zeile("in Reichweite", "sldZeitablenkung", 500.0, 500);
-        zeile("ganze Zahl", "sldZeitablenkung", QVariant(qlonglong(700)), 700);
-        zeile("1e12", "sldZeitablenkung", 1e12, 1000);
-        zeile("+unendlich", "sldZeitablenkung", unendlich, 1000);
-        zeile("-unendlich", "sldZeitablenkung", -unendlich, 0);
-        zeile("2 hoch 31", "sldZeitablenkung", 2147483648.0, 1000);
-        zeile("-2 hoch 31 - 1", "sldZeitablenkung", -2147483649.0, 0);
-        zeile("NaN", "sldZeitablenkung", std::numeric_limits<double>::quiet_NaN(), 10);
-        zeile("keine Zahl", "sldZeitablenkung", QStringLiteral("viel"), 10);
-        zeile("2,5 gerade", "sldZeitablenkung", 2.5, 2);
-        zeile("3,5 gerade", "sldZeitablenkung", 3.5, 4);
-        zeile("Auslenkung", "sldAmplitude", 100.0, 100);
-        zeile("Frequenz gesperrt", "sldFrequenz", 7.0, 100, { "optSinus", "optManuell" });
-        zeile("Frequenz freigegeben", "sldFrequenz", 7.0, 7, { "optSinus" });
+        zeile("in Reichweite", "sldZeitablenkung", 500.0, 500,
+            "manuell, Auslenkung 250, Zeitablenkung 500, Strahl steht");
+        zeile("ganze Zahl", "sldZeitablenkung", QVariant(qlonglong(700)), 700,
+            "manuell, Auslenkung 250, Zeitablenkung 700, Strahl steht");
+        zeile("1e12", "sldZeitablenkung", 1e12, 1000,
+            "manuell, Auslenkung 250, Zeitablenkung 1000, Strahl steht");
+        zeile("+unendlich", "sldZeitablenkung", unendlich, 1000,
+            "manuell, Auslenkung 250, Zeitablenkung 1000, Strahl steht");
+        zeile("-unendlich", "sldZeitablenkung", -unendlich, 0,
+            "manuell, Auslenkung 250, Zeitablenkung Aus, Strahl steht");
+        zeile("2 hoch 31", "sldZeitablenkung", 2147483648.0, 1000,
+            "manuell, Auslenkung 250, Zeitablenkung 1000, Strahl steht");
+        zeile("-2 hoch 31 - 1", "sldZeitablenkung", -2147483649.0, 0,
+            "manuell, Auslenkung 250, Zeitablenkung Aus, Strahl steht");
+        zeile("NaN", "sldZeitablenkung", std::numeric_limits<double>::quiet_NaN(), 10,
+            "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht");
+        zeile("keine Zahl", "sldZeitablenkung", QStringLiteral("viel"), 10,
+            "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht");
+        zeile("2,5 gerade", "sldZeitablenkung", 2.5, 2,
+            "manuell, Auslenkung 250, Zeitablenkung 2, Strahl steht");
+        zeile("3,5 gerade", "sldZeitablenkung", 3.5, 4,
+            "manuell, Auslenkung 250, Zeitablenkung 4, Strahl steht");
+        zeile("Auslenkung", "sldAmplitude", 100.0, 100,
+            "manuell, Auslenkung 100, Zeitablenkung 10, Strahl steht");
+        zeile("Frequenz gesperrt", "sldFrequenz", 7.0, 100,
+            "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht",
+            { "optSinus", "optManuell" });
+        zeile("Frequenz freigegeben", "sldFrequenz", 7.0, 7,
+            "Sinus, Amplitude 0, Periode 0,7, Zeitablenkung 10, Strahl steht", { "optSinus" });
     }
     void schreibenWieEingabe()
     {
@@ -326,6 +343,7 @@ private slots:
         QFETCH(QVariant, geschrieben);
         QFETCH(QStringList, optionen);
         QFETCH(int, wert);
+        QFETCH(QString, schirm);
         for (const QString &name : optionen) {
             auto *o = f->element<QRadioButton>(name.toLatin1().constData());
             QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(8, o->height() / 2));
@@ -346,10 +364,8 @@ private slots:
         if (regler == "sldAmplitude")
             QCOMPARE(f->strahl().StrahlY, float(wert));
         if (regler == "sldFrequenz")
-            QCOMPARE(f->strahl().Periode, welle ? wert * 0.1 : 10.0);
-        if (regler == "sldZeitablenkung")
-            QVERIFY(f->schirmBeschreibung().contains(
-                wert ? QStringLiteral("Zeitablenkung %1,").arg(wert) : "Zeitablenkung Aus,"));
+            QCOMPARE(f->strahl().Periode, welle ? 0.7 : 10.0); // 7 tenths, or the fixed 10
+        QCOMPARE(f->schirmBeschreibung(), schirm);
     }
 
     void nurMitDerTastatur()
@@ -386,7 +402,7 @@ private slots:
         QCOMPARE(fokus(), fr->steuerelement());
         QTest::keyClick(fokus(), Qt::Key_PageUp);
         QCOMPARE(fr->wert(), 90);
-        QCOMPARE(f->strahl().Periode, 90 * 0.1);
+        QCOMPARE(f->strahl().Periode, 9.0);
 
         QTest::keyClick(fokus(), Qt::Key_Tab);
         QCOMPARE(fokus(), f->element<QWidget>("optManuell"));

@@ -141,7 +141,8 @@ Ergebnis ausfuehren(const QString &befehl, const QStringList &argumente, int fri
         QString::fromLocal8Bit(p.readAll()) };
 }
 
-bool Prozess::starten(const QList<QByteArray> &argumente, const std::function<void()> &vorbereiten)
+bool Prozess::starten(const QList<QByteArray> &argumente, const std::function<void()> &vorbereiten,
+    const QProcessEnvironment &umgebung)
 {
     if (argumente.isEmpty() || m_pid > 0)
         return false;
@@ -150,6 +151,13 @@ bool Prozess::starten(const QList<QByteArray> &argumente, const std::function<vo
     for (const QByteArray &a : argumente)
         argv.append(a.constData());
     argv.append(nullptr);
+    QList<QByteArray> eintraege;
+    for (const QString &e : umgebung.toStringList())
+        eintraege.append(e.toLocal8Bit());
+    QList<const char *> envp;
+    for (const QByteArray &e : eintraege)
+        envp.append(e.constData());
+    envp.append(nullptr);
     const pid_t starter = getpid();
     m_status = -1;
     m_pid = fork();
@@ -157,7 +165,8 @@ bool Prozess::starten(const QList<QByteArray> &argumente, const std::function<vo
         anDenStarterBinden(starter);
         if (vorbereiten)
             vorbereiten();
-        execvp(argv[0], const_cast<char *const *>(argv.data()));
+        execvpe(argv[0], const_cast<char *const *>(argv.data()),
+            const_cast<char *const *>(envp.data()));
         _exit(127);
     }
     return m_pid > 0;

@@ -54,9 +54,11 @@ public:
     Prozess(const Prozess &) = delete;
     Prozess &operator=(const Prozess &) = delete;
 
-    // Starts `argumente[0]`, looked up in PATH; `vorbereiten` runs in the child before exec
-    // and may only do what is safe after fork() (dup2, setenv, close).
-    bool starten(const QList<QByteArray> &argumente, const std::function<void()> &vorbereiten = {});
+    // Starts `argumente[0]`, looked up in PATH, with the environment `umgebung` (made before
+    // the fork); `vorbereiten` runs in the child before exec and may only call what is
+    // async-signal-safe (dup2, close, open): no setenv, no allocation.
+    bool starten(const QList<QByteArray> &argumente, const std::function<void()> &vorbereiten = {},
+        const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment());
     pid_t pid() const { return m_pid; }
     // Whether it has not ended yet.
     bool laeuft();

@@ -33,17 +33,21 @@ EigenerWeston::EigenerWeston()
     const int beobachter = inotify_init1(IN_CLOEXEC);
     inotify_add_watch(beobachter, m_ordner.constData(), IN_CREATE);
     m_protokoll = m_ordner + "/weston.log";
-    const QByteArray ordner = m_ordner, protokoll = m_protokoll;
-    m_weston.starten({ "weston", "--backend=headless-backend.so", "--config=" + m_konfiguration,
-                         "--idle-time=0", "--socket=" + m_socket },
-        [ordner, protokoll] {
-            setenv("XDG_RUNTIME_DIR", ordner.constData(), 1);
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("DISPLAY");
+    // Its own runtime folder, and no display to be a client of.
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromLocal8Bit(m_ordner));
+    umgebung.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    umgebung.remove(QStringLiteral("DISPLAY"));
+    const QByteArray protokoll = m_protokoll;
+    m_weston.starten(
+        { "weston", "--backend=headless-backend.so", "--config=" + m_konfiguration, "--idle-time=0",
+            "--socket=" + m_socket },
+        [protokoll] {
             const int log = open(protokoll.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(log, 1);
             dup2(log, 2);
-        });
+        },
+        umgebung);
     struct stat st;
     // At most 20 waits of a second each: weston either listens, or has ended.
     for (int i = 0; i < 20 && m_weston.laeuft(); ++i) {
