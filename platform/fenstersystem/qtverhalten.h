@@ -31,16 +31,17 @@ namespace oszi {
 // - Qt's xcb platform ignores a FocusIn of detail NotifyPointer (the focus PointerRoot over
 //   the window; ZeigerfokusWaechter, fenstersystem_xcb.cpp). Pinned by tst_tasten.
 // - Qt's xcb platform opens the display of its -display argument, else DISPLAY, and refuses a
-//   screen number the server does not have, which libxcb up to 1.15 takes (anzeigeVon,
-//   x11Antwort, fenstersystem_xcb.cpp). Pinned by tst_anzeigen.
+//   screen number the server does not have, which libxcb up to 1.15 takes (anzeigeVon and
+//   fragen, fenstersystem_xcb.cpp). Pinned by tst_anzeigen.
 // - Qt's Wayland library's screen and round trip, found by their symbols' names
 //   (QtWaylandClient::QWaylandScreen's virtual table and display(),
 //   QWaylandDisplay::forceRoundTrip), bring the connection to rest before Qt stops its reading
 //   threads (rundreiseVorDemEnde, fenstersystem_wayland.cpp). Pinned by tst_wayland and
 //   tst_hidpi_weston_1.5, which end by themselves, under load in scripts/belastung.
 // - QLoggingCategory::installFilter: Qt 6.11 runs the new filter over every category before it
-//   returns the one it replaces, 6.4 and 6.8 after (anwendungOeffnen takes the filter in place
-//   first). Pinned by tst_anzeigen (the user's rules for qt.qpa shown as they say).
+//   returns the one it replaces, so a filter that calls the one before it takes that one
+//   first (anwendungOeffnen). Pinned by tst_anzeigen (the user's rules for qt.qpa shown as
+//   they say).
 // - The icon's own engine (panel/symbol.cpp): Qt's pixmap engine puts every image it hands out
 //   into the pixmap cache, whose flush timer then stays pending, and a pending timer costs every
 //   pump. What the icon hands out is pinned by tst_form1::symbol; the timer's cost is the
