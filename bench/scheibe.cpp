@@ -1,6 +1,7 @@
 #include "scheibe.h"
 
 #include "form1.h"
+#include "qtverhalten.h"
 #include "regler.h"
 #include "verzoegerung.h"
 
@@ -41,7 +42,7 @@ public:
     }
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::UpdateRequest)
+        if (oszi::malAnfrage(*e))
             m_profil.taktImGange = true;
         return false;
     }

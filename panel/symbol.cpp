@@ -79,9 +79,9 @@ std::vector<QImage> Form1SymbolBilder()
 
 namespace {
 
-// The icon's images handed out as drawn. Qt's own pixmap engine would put every image it hands
-// out into the pixmap cache, whose flush timer then stays pending for a minute or more; a
-// pending timer costs every pump of a running sweep about 30 ns.
+// The icon's images handed out as drawn. Qt's own pixmap engine (qtverhalten.h) would put every
+// image it hands out into the pixmap cache, whose flush timer then stays pending for a minute or
+// more; a pending timer costs every pump of a running sweep about 30 ns.
 class FesteBilder final : public QIconEngine
 {
 public:

@@ -2,9 +2,11 @@
 // exposed, or the frames from the window's update requests where the window system paces them.
 #include "anfragen.h"
 #include "anzeigetakt.h"
+#include "qtverhalten.h"
 #include "testmain.h"
 
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
 
 #include <cstdint>
@@ -113,6 +115,75 @@ private slots:
         takt.nachziehen();
         QCOMPARE(a.takte.size(), std::size_t(1));
         QVERIFY(!takt.faellig());
+    }
+
+    // Qt paints a window's widgets in an update request at the top-level widget (malAnfrage):
+    // its own, for a widget's change, and the native window's, which it forwards there and in
+    // which it repaints every widget. The frame pacer keeps one it asked for from the widgets
+    // by keeping it from the window; the benchmark sees at the top-level widget that a frame
+    // is painted.
+    void widgetsMalenInDerAnfrage()
+    {
+        QStringList folge;
+        struct Oben final : QWidget
+        {
+            QStringList *folge = nullptr;
+            bool event(QEvent *e) override
+            {
+                const bool anfrage = malAnfrage(*e);
+                if (anfrage)
+                    folge->append(QStringLiteral("Anfrage am Widget"));
+                const bool r = QWidget::event(e);
+                if (anfrage)
+                    folge->append(QStringLiteral("Ende der Anfrage"));
+                return r;
+            }
+        } oben;
+        struct Kind final : QWidget
+        {
+            using QWidget::QWidget;
+            QStringList *folge = nullptr;
+            void paintEvent(QPaintEvent *) override { folge->append(QStringLiteral("gemalt")); }
+        };
+        struct Fenster final : QObject
+        {
+            QStringList *folge = nullptr;
+            bool behalten = false;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() != QEvent::UpdateRequest)
+                    return false;
+                folge->append(QStringLiteral("Anfrage am Fenster"));
+                return behalten;
+            }
+        } fenster;
+        oben.folge = fenster.folge = &folge;
+        auto *kind = new Kind(&oben);
+        kind->folge = &folge;
+        kind->setGeometry(10, 10, 20, 20);
+        oben.resize(50, 50);
+        oben.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&oben));
+        oben.windowHandle()->installEventFilter(&fenster);
+        QTRY_VERIFY_WITH_TIMEOUT(folge.contains(QStringLiteral("gemalt")), 5000);
+
+        folge.clear();
+        kind->update();
+        QTRY_VERIFY_WITH_TIMEOUT(folge.contains(QStringLiteral("Ende der Anfrage")), 5000);
+        QCOMPARE(folge, (QStringList { "Anfrage am Widget", "gemalt", "Ende der Anfrage" }));
+
+        folge.clear();
+        oben.windowHandle()->requestUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(folge.contains(QStringLiteral("Ende der Anfrage")), 5000);
+        QCOMPARE(folge,
+            (QStringList {
+                "Anfrage am Fenster", "Anfrage am Widget", "gemalt", "Ende der Anfrage" }));
+
+        folge.clear();
+        fenster.behalten = true;
+        oben.windowHandle()->requestUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!folge.isEmpty(), 5000);
+        QCOMPARE(folge, QStringList { "Anfrage am Fenster" });
     }
 };
 

@@ -12,9 +12,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
@@ -272,6 +274,44 @@ private slots:
         const QImage b = f->grab().toImage();
         QCOMPARE(::farbe(b, auf.x(), auf.y()), QRgb(farbe));
         QCOMPARE(::farbe(b, daneben.x(), daneben.y()), 0xefefefu); // the window's background
+    }
+
+    // Fusion draws an option's label through the proxy's drawControl, but in the contents
+    // rectangle of its own subElementRect, not the proxy's (qtverhalten.h): a proxy whose
+    // rectangle stands 7 pixels further right is handed Fusion's. So the panel's style draws
+    // the label again where its own rectangle puts it.
+    void optionstextImEigenenRechteck()
+    {
+        struct Aufzeichner final : QProxyStyle
+        {
+            Aufzeichner()
+                : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion")))
+            {
+            }
+            QRect subElementRect(SubElement element, const QStyleOption *option,
+                const QWidget *widget) const override
+            {
+                const QRect r = QProxyStyle::subElementRect(element, option, widget);
+                return element == SE_RadioButtonContents ? r.translated(7, 0) : r;
+            }
+            void drawControl(ControlElement element, const QStyleOption *option, QPainter *maler,
+                const QWidget *widget) const override
+            {
+                if (element == CE_RadioButtonLabel)
+                    beschriftungen.append(option->rect);
+                QProxyStyle::drawControl(element, option, maler, widget);
+            }
+            mutable QList<QRect> beschriftungen;
+        } stil;
+        QRadioButton knopf(QStringLiteral("Sinus"));
+        knopf.setStyle(&stil);
+        knopf.resize(80, 17);
+        QStyleOptionButton o;
+        o.initFrom(&knopf);
+        o.text = knopf.text();
+        const QRect eigenes = stil.subElementRect(QStyle::SE_RadioButtonContents, &o, &knopf);
+        knopf.grab();
+        QCOMPARE(stil.beschriftungen, QList<QRect> { eigenes.translated(-7, 0) });
     }
 
     void tabFolgeMitEchtenTasten()

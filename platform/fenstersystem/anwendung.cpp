@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #if defined(Q_OS_UNIX)
@@ -56,41 +57,19 @@ bool warnungenTodlich()
     return !wert.isEmpty() && (!zahl || n != 0);
 }
 
-// The platform in Qt's "Attempting to load Qt platform plugin "xcb" with arguments ...", where
-// the name is quoted with its quotes and backslashes escaped, and in "Could not load the Qt
-// platform plugin "xcb" in "" even though it was found." and "Could not find the Qt platform
-// plugin "bogus" in """, where it stands as it is: the whole name, quotes in it included.
+// A platform Qt tried, as its message `text` names it.
 void versuchMerken(const QString &text)
 {
-    static const QString vor = QStringLiteral("platform plugin \"");
-    const qsizetype anfang = text.indexOf(vor);
-    if (anfang < 0)
+    bool gefunden = true;
+    const std::optional<QByteArray> plattform = plattformVersuch(text, gefunden);
+    if (!plattform)
         return;
-    const qsizetype von = anfang + vor.size();
-    QString name;
-    if (text.startsWith(QLatin1String("Attempting"))) {
-        qsizetype i = von;
-        for (; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
-            if (text[i] == QLatin1Char('\\') && i + 1 < text.size())
-                ++i;
-            name += text[i];
-        }
-        if (i == text.size())
-            return;
-    } else {
-        const qsizetype bis = text.lastIndexOf(QLatin1String("\" in \""));
-        if (bis < von)
-            return;
-        name = text.mid(von, bis - von);
-    }
-    const QByteArray plattform = name.toUtf8();
-    const bool gefunden = !text.startsWith(QLatin1String("Could not find"));
     for (Oeffnung::Versuch &v : s_oeffnung->versuche)
-        if (v.plattform == plattform) {
+        if (v.plattform == *plattform) {
             v.gefunden = v.gefunden && gefunden;
             return;
         }
-    s_oeffnung->versuche.append({ plattform, gefunden });
+    s_oeffnung->versuche.append({ *plattform, gefunden });
 }
 
 void zeileAusgeben(const std::string &deutsch, const std::string &englisch)
@@ -132,7 +111,7 @@ void zeileAusgeben(const std::string &deutsch, const std::string &englisch)
 void ausgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &text)
 {
     Oeffnung &o = *s_oeffnung;
-    if (kontext.category && qstrcmp(kontext.category, "qt.qpa.plugin") == 0) {
+    if (kontext.category && qstrcmp(kontext.category, PlattformKategorie) == 0) {
         versuchMerken(text);
         const bool gelesen = art == QtDebugMsg || art == QtInfoMsg || art == QtWarningMsg;
         if (gelesen && !o.pluginSichtbar[art])
@@ -163,7 +142,7 @@ void filter(QLoggingCategory *kategorie)
     Oeffnung &o = *s_oeffnung;
     if (o.vorherigerFilter)
         o.vorherigerFilter(kategorie);
-    if (qstrcmp(kategorie->categoryName(), "qt.qpa.plugin") == 0) {
+    if (qstrcmp(kategorie->categoryName(), PlattformKategorie) == 0) {
         for (const QtMsgType art : { QtDebugMsg, QtInfoMsg, QtWarningMsg })
             o.pluginSichtbar[art] = kategorie->isEnabled(art);
         // With warnings made fatal, a warning is let through only where the user's rules show
@@ -228,8 +207,8 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     for (int i = 0; i < argc; ++i)
         o.start.argumente.append(argv[i]);
     Fenstersystem::vormerken(o.start);
-    // Newer Qt (6.11) runs the new filter over every category before it returns the one it
-    // replaces: the one in place is taken first, leaving Qt's default there meanwhile.
+    // Newer Qt (6.11; qtverhalten.h) runs the new filter over every category before it returns the
+    // one it replaces: the one in place is taken first, leaving Qt's default there meanwhile.
     o.vorherigerFilter = QLoggingCategory::installFilter(nullptr);
     QLoggingCategory::installFilter(filter);
     o.vorherigeAusgabe = qInstallMessageHandler(ausgabe);

@@ -62,7 +62,7 @@ public:
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        return event->type() == QEvent::UpdateRequest && m_eingetroffen();
+        return malAnfrage(*event) && m_eingetroffen();
     }
 
 private:
@@ -78,7 +78,7 @@ private:
 // compositor first, on the main thread, has both threads read and the first wait for the main
 // thread's next preparation, which no longer comes: then both stop cleanly. Qt offers no API
 // for the round trip before 6.5; its Wayland library's own functions are found by name where
-// the library is loaded, and nothing is done where they are not there.
+// the library is loaded (qtverhalten.h), and nothing is done where they are not there.
 void rundreiseVorDemEnde()
 {
     const QScreen *schirm = QGuiApplication::primaryScreen();

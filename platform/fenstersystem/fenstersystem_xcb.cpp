@@ -89,8 +89,9 @@ private:
 
 // The keyboard focus that the X server gives the window under the pointer while the input
 // focus is PointerRoot: it comes with a FocusIn of the detail NotifyPointer when the focus
-// becomes PointerRoot over the window, which Qt ignores, and with the pointer entering the
-// window while the focus is PointerRoot, which the server tells with no focus event at all.
+// becomes PointerRoot over the window, which Qt ignores (qtverhalten.h), and with the pointer
+// entering the window while the focus is PointerRoot, which the server tells with no focus event at
+// all.
 class ZeigerfokusWaechter final : public XcbWaechter
 {
 public:

@@ -1,8 +1,10 @@
 #include "qtverhalten.h"
 
+#include <QByteArray>
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
 #include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
@@ -13,6 +15,50 @@ bool atspiSagtDenText()
 {
     static const bool text = QLibraryInfo::version() >= QVersionNumber(6, 5);
     return text;
+}
+
+QString atspiVerbindung()
+{
+    return QStringLiteral("a11y");
+}
+
+QString atspiPfad(unsigned id)
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/%1").arg(id);
+}
+
+QString atspiAnwendungspfad()
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/root");
+}
+
+const char PlattformKategorie[] = "qt.qpa.plugin";
+
+std::optional<QByteArray> plattformVersuch(const QString &text, bool &gefunden)
+{
+    static const QString vor = QStringLiteral("platform plugin \"");
+    gefunden = !text.startsWith(QLatin1String("Could not find"));
+    const qsizetype anfang = text.indexOf(vor);
+    if (anfang < 0)
+        return std::nullopt;
+    const qsizetype von = anfang + vor.size();
+    QString name;
+    if (text.startsWith(QLatin1String("Attempting"))) {
+        qsizetype i = von;
+        for (; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
+            if (text[i] == QLatin1Char('\\') && i + 1 < text.size())
+                ++i;
+            name += text[i];
+        }
+        if (i == text.size())
+            return std::nullopt;
+    } else {
+        const qsizetype bis = text.lastIndexOf(QLatin1String("\" in \""));
+        if (bis < von)
+            return std::nullopt;
+        name = text.mid(von, bis - von);
+    }
+    return name.toUtf8();
 }
 
 bool qtGibtAuf(const QString &text)
@@ -31,6 +77,11 @@ bool maximiertOderVollbild(const QWidget &fenster)
     constexpr Qt::WindowStates gross = Qt::WindowMaximized | Qt::WindowFullScreen;
     const QWindow *w = fenster.windowHandle();
     return bool((w ? w->windowStates() : fenster.windowState()) & gross);
+}
+
+bool fusion(const QStyle &stil)
+{
+    return stil.name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
 const QPixmap &fusionRahmen()

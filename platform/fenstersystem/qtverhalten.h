@@ -1,56 +1,102 @@
 #pragma once
 
+#include <QEvent>
+
+#include <cmath>
+#include <optional>
+
+class QByteArray;
 class QPixmap;
 class QString;
+class QStyle;
 class QWidget;
 
 namespace oszi {
 
-// Where the run time depends on how Qt behaves beyond its documented API, and that behaviour
-// differs between Qt versions, the difference is decided here, at run time: a package built
-// on one Qt runs on a newer one. Each was checked on Qt 6.4.2 (Debian 12), 6.8.2 (Debian 13)
-// and 6.11.2 (unstable); the test named pins it. The other places that rely on Qt's own
-// behaviour, the same on all three, say so where they are:
-// - the frame pacer's update requests kept from Qt's widgets (UpdateAnfragen,
-//   fenstersystem_wayland.cpp; tst_wayland::einCommitJeTakt),
-// - the platforms Qt tried, read from its "qt.qpa.plugin" messages ("Attempting to load Qt
-//   platform plugin", "Could not load" and "Could not find the Qt platform plugin", the name
-//   in quotes), and its abort as the end of a failed start (anwendung.cpp; tst_anzeigen),
-// - a lost display: Qt 6.4's and 6.8's X11 platform end the process with libc's exit(1),
+// How Qt behaves beyond its documented API, wherever the run time relies on it: each place is
+// reached through here, or marked here, with what Qt does, the versions checked (Qt 6.4.2 of
+// Debian 12, 6.8.2 of Debian 13, 6.11.2 of unstable; alike on all three unless said) and the
+// test that pins it. Those tests carry the ctest label qt-verhalten (tests/CMakeLists.txt):
+// on a new Qt, `ctest -L qt-verhalten` says what changed. Where the versions differ, the
+// difference is decided here at run time, for a package built on one Qt runs on a newer one.
+//
+// Marked here, relied on where they are:
+// - A lost display: Qt 6.4's and 6.8's X11 platform end the process with libc's exit(1),
 //   6.11's asks the application to exit, where exit() emits aboutToQuit at once (6.4's emits
-//   it only as its loop returns; Formular; tst_x11::verloreneAnzeige), and the Wayland
-//   platform of all three ends the process with _exit after its warning, from either of its
-//   two reading threads on 6.4 and 6.8 (waylandVerbindungVerloren, anwendung.cpp),
-// - the icon's own engine, for Qt's pixmap engine would scale the images (symbol.cpp;
-//   tst_installation),
-// - keys reaching the focus widget of a window that is not active (Schaltflaeche; tst_tasten),
-// - AT-SPI's object path and Qt's bus connection named "a11y" (zugang.cpp; tst_vorleser),
-// - Qt's Wayland library's round trip and screen, found by their symbols' names, to bring the
-//   connection to rest before Qt stops its reading threads (fenstersystem_wayland.cpp;
-//   tst_hidpi_weston_* and tst_wayland end by themselves, under load in scripts/belastung).
+//   it only as its loop returns; Formular). The Wayland platform of all three ends the process
+//   with _exit after its warning (waylandVerbindungVerloren), from either of its two reading
+//   threads on 6.4 and 6.8. Pinned by tst_x11::verloreneAnzeige, tst_wayland::verloreneAnzeige.
+// - Keys reach the focus widget of a window that is not active, before the window system says
+//   the window has the focus (Schaltflaeche::keyPressEvent). Pinned by tst_tasten.
+// - Qt's xcb platform ignores a FocusIn of detail NotifyPointer (the focus PointerRoot over
+//   the window; ZeigerfokusWaechter, fenstersystem_xcb.cpp). Pinned by tst_tasten.
+// - Qt's xcb platform opens the display of its -display argument, else DISPLAY, and refuses a
+//   screen number the server does not have, which libxcb up to 1.15 takes (anzeigeVon and
+//   fragen, fenstersystem_xcb.cpp). Pinned by tst_anzeigen.
+// - Qt's Wayland library's screen and round trip, found by their symbols' names
+//   (QtWaylandClient::QWaylandScreen's virtual table and display(),
+//   QWaylandDisplay::forceRoundTrip), bring the connection to rest before Qt stops its reading
+//   threads (rundreiseVorDemEnde, fenstersystem_wayland.cpp). Pinned by tst_wayland and
+//   tst_hidpi_weston_1.5, which end by themselves, under load in scripts/belastung.
+// - QLoggingCategory::installFilter: Qt 6.11 runs the new filter over every category before it
+//   returns the one it replaces, so a filter that calls the one before it takes that one
+//   first (anwendungOeffnen). Pinned by tst_anzeigen (the user's rules for qt.qpa shown as
+//   they say).
+// - The icon's own engine (panel/symbol.cpp): Qt's pixmap engine puts every image it hands out
+//   into the pixmap cache, whose flush timer then stays pending, and a pending timer costs every
+//   pump. What the icon hands out is pinned by tst_form1::symbol; the timer's cost is the
+//   benchmark's.
+// - Fusion draws an option through the proxy's drawControl for its label, but in the contents
+//   rectangle of its own subElementRect, not the proxy's; 6.11's starts that rectangle a pixel
+//   nearer the indicator than 6.4's and 6.8's (KnappeBeschriftung::drawControl and
+//   subElementRect). Pinned by tst_form1::optionstextImEigenenRechteck.
 
 // Whether Qt's AT-SPI bridge announces a changed accessible name or description with the
 // text itself. Qt 6.4 sends a reference to the object in its place, which Orca cannot speak,
-// and the program sends the text itself; from Qt 6.5 on the bridge sends the text, and a
-// second announcement would double it. Pinned by tst_vorleser (each change heard once).
+// and the program sends the text itself; from Qt 6.5 on the bridge sends the text (6.8.2,
+// 6.11.2), and a second announcement would double it. Pinned by tst_vorleser (each change
+// heard once).
 bool atspiSagtDenText();
 
+// Where the program announces a change itself (Qt 6.4): the connection that Qt's AT-SPI
+// bridge opens to the accessibility bus, which Qt names "a11y", the object path under which
+// the bridge publishes an accessible object, by its QAccessible::uniqueId, and the path of
+// the application's own object. Pinned by tst_vorleser (on 6.4.2: each change heard once,
+// with its text; the tree read by those paths on all three).
+QString atspiVerbindung();
+QString atspiPfad(unsigned id);
+QString atspiAnwendungspfad();
+
 // Whether an event loop that has returned `rueckgabe` from exec() found the application told
-// to exit: Qt's QEventLoop::exec() returns -1 at once then, without delivering an event.
-// Pinned by tst_formular::beendenImLauf.
+// to exit: Qt's QEventLoop::exec() returns -1 at once then, without delivering an event
+// (6.4.2, 6.8.2, 6.11.2). Pinned by tst_formular::beendenImLauf.
 inline bool beendenAngefangen(int rueckgabe)
 {
     return rueckgabe < 0;
 }
 
+// The logging category in which Qt names each platform plugin it tries ("Attempting to load
+// Qt platform plugin", a debug message) and each it could not load ("Could not load" and
+// "Could not find the Qt platform plugin", warnings). Pinned by tst_anzeigen.
+extern const char PlattformKategorie[];
+
+// The platform that Qt's message `text` of that category names, if it names one; `gefunden`
+// is false where Qt found no such plugin ("Could not find"). The name
+// stands in quotes: in "Attempting to load Qt platform plugin "xcb" with arguments ..." with
+// its quotes and backslashes escaped, in "Could not load the Qt platform plugin "xcb" in ""
+// even though it was found." and "Could not find the Qt platform plugin "bogus" in """ as it
+// is, quotes in it included (6.4.2, 6.8.2, 6.11.2). Pinned by tst_anzeigen.
+std::optional<QByteArray> plattformVersuch(const QString &text, bool &gefunden);
+
 // Whether Qt's fatal message `text` is its own word that it could open no platform at all
 // ("This application failed to start because no Qt platform plugin could be initialized."),
-// rather than a platform's own reason for giving up. Pinned by tst_anzeigen.
+// rather than a platform's own reason for giving up (6.4.2, 6.8.2, 6.11.2). Pinned by
+// tst_anzeigen.
 bool qtGibtAuf(const QString &text);
 
 // Whether Qt's warning `text` is its Wayland platform's word that the connection to the
 // compositor broke ("The Wayland connection broke. Did the Wayland compositor die?", the same
-// in 6.4, 6.8 and 6.11), after which Qt ends the process. Pinned by
+// in 6.4.2, 6.8.2 and 6.11.2), after which Qt ends the process. Pinned by
 // tst_wayland::verloreneAnzeige.
 bool waylandVerbindungVerloren(const QString &text);
 
@@ -60,13 +106,44 @@ bool waylandVerbindungVerloren(const QString &text);
 // first. Pinned by tst_wayland::maximiertUndVollbild.
 bool maximiertOderVollbild(const QWidget &fenster);
 
+// Whether `event` is the one in which Qt repaints a window's widgets: the native window's
+// update request, which Qt forwards from the QWindow to its top-level widget, and in whose
+// delivery to that widget every widget's due change is painted (6.4.2, 6.8.2, 6.11.2). Kept
+// from the QWindow, it reaches no widget (the frame pacer's, UpdateAnfragen,
+// fenstersystem_wayland.cpp); seen at the top-level widget, it tells of a frame being painted
+// (the benchmark's bench/scheibe.cpp). Pinned by tst_anzeigetakt::widgetsMalenInDerAnfrage and
+// tst_wayland::einCommitJeTakt.
+inline bool malAnfrage(const QEvent &event)
+{
+    return event.type() == QEvent::UpdateRequest;
+}
+
+// The whole device pixel on which Qt puts a widget's edge that falls at `geraetepixel` (its
+// window coordinate times the device pixel ratio): rounded half up, as Qt's painter clips a
+// widget and its backing store places it (6.4.2, 6.8.2, 6.11.2). This is the one rounding of
+// the program that is not runden()'s: an edge the program draws on the device grid meets a
+// widget's only where it is rounded as Qt rounds it (Bildschirm::aufGeraetepixel). Pinned by
+// tst_hidpi_1.5, tst_hidpi_xvfb_1.5 and tst_hidpi_weston_1.5 (einfassungAufGanzenGeraetepixeln: at
+// ratio 1.5 the drawing area's left edge falls on 28.5, which Qt puts at 29, and no device pixel of
+// the box is left unpainted).
+inline double qtKante(double geraetepixel)
+{
+    return std::floor(geraetepixel + 0.5);
+}
+
+// Whether `stil` is Qt's Fusion style, by its name (QStyle::name(), "fusion" in any case).
+// Pinned by tst_form1::linienWieImLayout (the tests run with Fusion).
+bool fusion(const QStyle &stil);
+
 // The image from which Qt's Fusion style draws a frame's line (a resource of Qt's, the same
-// in 6.4, 6.8 and 6.11), or a null pixmap where this Qt has none. Fusion places the line below
+// in 6.4.2, 6.8.2 and 6.11.2), or a null pixmap where this Qt has none, and the margins that
+// Fusion draws it with (FusionRahmenRand pixels on every side). Fusion places the line below
 // the frame's title by a margin that Qt 6.8 changed (the line two pixels higher than on 6.4);
 // the run time draws it where 6.4 does for the panel's 11-pixel font: the image from
 // FusionRahmenlinie pixels below the frame's top (its line is the image's second row).
 // Pinned by tst_form1::linienWieImLayout.
 const QPixmap &fusionRahmen();
 inline constexpr int FusionRahmenlinie = 17;
+inline constexpr int FusionRahmenRand = 6;
 
 } // namespace oszi

@@ -32,8 +32,8 @@ QRect KnappeBeschriftung::subElementRect(
 void KnappeBeschriftung::drawControl(ControlElement element, const QStyleOption *option,
     QPainter *maler, const QWidget *widget) const
 {
-    // The text where the rectangle above puts it: the style's own drawing of an option asks
-    // its own contents rectangle, not this one.
+    // The text where the rectangle above puts it: Fusion's drawing of an option asks its own
+    // contents rectangle, not this one (qtverhalten.h).
     const auto *knopf = qstyleoption_cast<const QStyleOptionButton *>(option);
     if (element == CE_RadioButtonLabel && knopf && widget) {
         QStyleOptionButton ganz = *knopf, text = *knopf;
@@ -55,14 +55,14 @@ void KnappeBeschriftung::drawPrimitive(PrimitiveElement element, const QStyleOpt
 
 bool KnappeBeschriftung::rahmenZeichnen(QPainter &maler, const QWidget &rahmen) const
 {
-    if (baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+    if (!fusion(*baseStyle()))
         return false;
     const QPixmap &bild = fusionRahmen();
     if (bild.isNull())
         return false;
-    const int oben = FusionRahmenlinie;
-    qDrawBorderPixmap(
-        &maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben), QMargins(6, 6, 6, 6), bild);
+    const int oben = FusionRahmenlinie, rand = FusionRahmenRand;
+    qDrawBorderPixmap(&maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben),
+        QMargins(rand, rand, rand, rand), bild);
     return true;
 }
 

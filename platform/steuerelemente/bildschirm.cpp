@@ -1,6 +1,7 @@
 #include "bildschirm.h"
 
 #include "prozessor.h"
+#include "qtverhalten.h"
 #include "runden.h"
 #include "strich.h"
 
@@ -119,9 +120,10 @@ QRectF Bildschirm::aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal 
 {
     const qreal dpr = devicePixelRatioF();
     const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
-    // Rounded half up, as Qt rounds a widget's own edges onto the device grid: the border then
-    // meets the box's edge, and the pixels either side of a half are shared out evenly.
-    auto geraet = [dpr](qreal fenster) { return std::floor(fenster * dpr + 0.5); };
+    // Rounded as Qt rounds a widget's own edges onto the device grid (qtKante: half up, not
+    // runden()'s half to even): the border then meets the box's edge, and the pixels either
+    // side of a half are shared out evenly.
+    auto geraet = [dpr](qreal fenster) { return qtKante(fenster * dpr); };
     return QRectF(QPointF(geraet(ort.x() + links), geraet(ort.y() + oben)) / dpr,
         QPointF(geraet(ort.x() + rechts), geraet(ort.y() + unten)) / dpr)
         .translated(-ort);

@@ -74,8 +74,8 @@ void Schaltflaeche::keyPressEvent(QKeyEvent *event)
         return;
     if (!hasFocus() && !(m_zeigerfokus && window()->focusWidget() == this)) {
         // Keys reach the button while its window has no focus at all (the pointer moving over
-        // it before the window system says so): the press may be a repeat of a key that went
-        // down elsewhere. A press belongs to a button with the focus.
+        // it before the window system says so; qtverhalten.h): the press may be a repeat of a key
+        // that went down elsewhere. A press belongs to a button with the focus.
         m_fremd |= bit;
         return;
     }

@@ -259,19 +259,16 @@ void aenderungAnsagen(QWidget *w, const char *eigenschaft, QAccessible::Text was
 {
     if (!w || !QAccessible::isActive() || atspiSagtDenText())
         return;
-    // The connection that Qt's bridge opens to the accessibility bus, found by its name.
-    QDBusConnection bus(QStringLiteral("a11y"));
+    QDBusConnection bus(atspiVerbindung());
     if (!bus.isConnected())
         return;
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
     if (!iface)
         return;
-    const QString pfad
-        = QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
+    const QString pfad = atspiPfad(QAccessible::uniqueId(iface));
     QDBusMessage signal = QDBusMessage::createSignal(
         pfad, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
-    const AtspiObjekt anwendung { bus.baseService(),
-        QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root")) };
+    const AtspiObjekt anwendung { bus.baseService(), QDBusObjectPath(atspiAnwendungspfad()) };
     const QString text = iface->text(was);
     signal << QString::fromLatin1(eigenschaft) << 0 << 0 << QVariant::fromValue(QDBusVariant(text))
            << QVariant::fromValue(anwendung);
