@@ -172,8 +172,8 @@ QString Form1::schirmBeschreibung() const
 
 void Form1::schirmBeschreiben()
 {
-    koordinateAnsagen(Shape1);
-    koordinateAnsagen(Shape2);
+    m_ansage.koordinateAnsagen(*Shape1);
+    m_ansage.koordinateAnsagen(*Shape2);
     const QString text = schirmBeschreibung();
     if (Picture1->accessibleDescription() == text)
         return;

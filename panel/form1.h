@@ -13,6 +13,7 @@
 
 #include "formular.h"
 #include "strahl.h"
+#include "zugang.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,7 @@ private:
     QLabel *const lblAmplitude;
     Marke *const Shape2;
     Marke *const Shape1;
+    Ansage m_ansage { *this }; // what a screen reader is told of the window as it changes
     std::unique_ptr<Lauf> m_lauf;
     int m_tiefe = 0;
     bool m_schliesst = false; // the window is closing: no sweep starts again

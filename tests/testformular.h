@@ -1,8 +1,8 @@
 #pragma once
 
-// A small form of every kind of control the run time builds, for the tests of the run time and
-// its controls: a screen with one line object, a command button, two options, a check box, a
-// circle marker and a hidden label. It counts its Load events and its button's clicks.
+// A small form of every kind of control the run time builds, for the tests of the run time: a
+// screen with one line object, a command button, two options, a check box, a circle marker and a
+// hidden label. It counts its Load events and its button's clicks.
 #include "formular.h"
 
 #include <QPushButton>

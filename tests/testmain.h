@@ -1,9 +1,15 @@
 #pragma once
 
 // The tests' main: the run time prepared as the program prepares it, then QtTest as
-// QTEST_MAIN runs it.
+// QTEST_MAIN runs it. The accessibility layer is set up where the test links it (a test of the
+// panel); a test of a room below it has no such layer, as its headers are not found there.
 #include "anwendung.h"
+#if __has_include("zugang.h")
 #include "zugang.h"
+#define OSZI_ZUGANG_EINRICHTEN() oszi::zugangEinrichten()
+#else
+#define OSZI_ZUGANG_EINRICHTEN()
+#endif
 
 #include <QApplication>
 #include <QTest>
@@ -13,7 +19,7 @@
     {                                                                                              \
         oszi::anwendungVorbereiten();                                                              \
         QApplication app(argc, argv);                                                              \
-        oszi::zugangEinrichten();                                                                  \
+        OSZI_ZUGANG_EINRICHTEN();                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         Klasse test;                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,14 +1,36 @@
 // The command button's keys: a click key held is one click, however it is repeated, and the
 // focus leaving ends the press.
-#include "testformular.h"
+#include "schaltflaeche.h"
 #include "testmain.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QTest>
 
 using namespace oszi;
-using testformular::TestFormular;
+
+namespace {
+
+// A command button and a check box in a window of their own, the button set up as the run time
+// builds it from a layout; it counts the button's clicks.
+struct Knopffenster
+{
+    QWidget fenster;
+    Schaltflaeche *knopf = new Schaltflaeche(QStringLiteral("Drück"), &fenster);
+    QCheckBox *haken = new QCheckBox(QStringLiteral("Häkchen"), &fenster);
+    int klicks = 0;
+
+    Knopffenster()
+    {
+        fenster.resize(640, 530);
+        knopf->setAutoDefault(true); // Enter clicks it while it has the focus
+        knopf->setGeometry(530, 10, 100, 30);
+        haken->setGeometry(530, 100, 80, 20);
+        QObject::connect(knopf, &QPushButton::clicked, &fenster, [this] { ++klicks; });
+        fenster.show();
+    }
+};
+
+} // namespace
 
 class TstSchaltflaeche : public QObject
 {
@@ -33,10 +55,9 @@ private slots:
     {
         QFETCH(int, taste);
         QFETCH(bool, alsWiederholung);
-        TestFormular f;
-        f.starten();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        auto *knopf = f.element<QPushButton>("Knopf");
+        Knopffenster f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.fenster));
+        Schaltflaeche *knopf = f.knopf;
         knopf->setFocus();
         const auto k = Qt::Key(taste);
         QTest::keyPress(knopf, k);
@@ -66,11 +87,10 @@ private slots:
     {
         QFETCH(int, taste);
         QFETCH(int, klicks);
-        TestFormular f;
-        f.starten();
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        auto *knopf = f.element<QPushButton>("Knopf");
-        auto *anderes = f.element<QCheckBox>("Haken");
+        Knopffenster f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.fenster));
+        Schaltflaeche *knopf = f.knopf;
+        QCheckBox *anderes = f.haken;
         const auto k = Qt::Key(taste);
         knopf->setFocus();
         QTest::keyPress(knopf, k);

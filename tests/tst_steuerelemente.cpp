@@ -4,13 +4,59 @@
 #include "bildschirm.h"
 #include "marke.h"
 #include "strich.h"
-#include "testformular.h"
+#include "taktgeber.h"
 #include "testmain.h"
 
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace oszi;
-using testformular::TestFormular;
+
+namespace {
+
+// A screen with one line object and a circle marker in a window of their own, set up as the
+// run time builds them from a layout; what they register for the next frame reaches the widgets
+// when the test hands it over (nachziehen), as the frame pacer does at a frame.
+struct Steuerelemente final : Taktgeber
+{
+    QWidget fenster;
+    Bildschirm *schirm;
+    Marke *kreis;
+    std::vector<Nachziehbar *> vorgemerkt;
+
+    Steuerelemente()
+        : schirm(new Bildschirm(*this, &fenster))
+        , kreis(new Marke(*this, &fenster))
+    {
+        fenster.resize(640, 530);
+        schirm->setzeHintergrund(QColor(qRgb(0, 0, 0)));
+        schirm->setzeVordergrund(QColor(qRgb(0, 255, 0)));
+        schirm->setzeStrichbreite(2);
+        schirm->objektHinzufuegen(QLine(0, 250, 500, 250), QColor(qRgb(128, 128, 128)));
+        schirm->setGeometry(10, 10, 504, 504);
+        kreis->bewegen(520, 262);
+        kreis->setGeometry(520, 262, 13, 11);
+        fenster.show();
+    }
+    Steuerelemente(const Steuerelemente &) = delete;
+    Steuerelemente &operator=(const Steuerelemente &) = delete;
+
+    void vormerken(Nachziehbar *n) override
+    {
+        if (std::find(vorgemerkt.begin(), vorgemerkt.end(), n) == vorgemerkt.end())
+            vorgemerkt.push_back(n);
+    }
+    void nachziehen()
+    {
+        for (Nachziehbar *n : std::exchange(vorgemerkt, {}))
+            n->nachziehen();
+    }
+};
+
+} // namespace
 
 class TstSteuerelemente : public QObject
 {
@@ -35,9 +81,8 @@ private slots:
         QFETCH(float, links);
         QFETCH(float, oben);
         QFETCH(QPoint, ort);
-        TestFormular f;
-        f.starten();
-        Marke *m = f.element<Marke>("Kreis");
+        Steuerelemente f;
+        Marke *m = f.kreis;
         m->bewegen(links, oben);
         QCOMPARE(m->pos(), ort);
         QCOMPARE(m->size(), QSize(13, 11));
@@ -53,12 +98,11 @@ private slots:
 
     void figurIstGefuellterKreis()
     {
-        TestFormular f;
-        f.starten();
-        Marke *m = f.element<Marke>("Kreis");
+        Steuerelemente f;
+        Marke *m = f.kreis;
         const QImage b = m->grab().toImage();
         const QRgb umriss = farbe(m->palette().color(QPalette::WindowText));
-        const QRgb hinten = farbe(f.palette().color(QPalette::Window));
+        const QRgb hinten = farbe(f.fenster.palette().color(QPalette::Window));
         QCOMPARE(farbe(b, 6, 5), Schwarz); // filled
         QCOMPARE(farbe(b, 1, 5), umriss); // outline, 11 pixels across ...
         QCOMPARE(farbe(b, 11, 5), umriss);
@@ -71,10 +115,9 @@ private slots:
 
     void zeichnenLoeschenObjekteBleiben()
     {
-        TestFormular f;
-        f.starten();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
-        Bildschirm *b = f.element<Bildschirm>("Schirm");
+        Steuerelemente f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.fenster));
+        Bildschirm *b = f.schirm;
         b->linie(10, 100, 400, 100); // horizontal, 2 pixels wide
         b->linie(300, 0, 300, 499); // vertical, across the crosshair
         const QImage &bild = b->puffer();
@@ -122,9 +165,9 @@ private slots:
 
         // The drawing survives being hidden and shown again.
         b->linie(0, 0, 499, 499);
-        f.hide();
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.fenster.hide();
+        f.fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.fenster));
         schirm = b->grab().toImage();
         QCOMPARE(farbe(schirm, 2 + 50, 2 + 50), Gruen);
     }

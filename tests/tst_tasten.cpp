@@ -1,8 +1,9 @@
 // A key held down on the start/stop button, through a real X server with the keyboard's
 // auto-repeat on: one hold of Space or Return is one click, however long it is held, with the
 // sweep running or stopped, and whatever happens during the hold (the focus to another X
-// client's window and back, mouse clicks, a hold begun on the check box). The keys are sent
-// with XTest, as a second X client would send them; the test has its own Xvfb.
+// client's window and back, mouse clicks, a hold begun on the check box); and the button's
+// focus-in asks the server one question. The keys are sent with XTest, as a second X client
+// would send them; the test has its own Xvfb.
 #include "anwendung.h"
 #include "fenstersystem.h"
 #include "form1.h"
@@ -17,9 +18,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 using namespace oszi;
@@ -402,6 +406,79 @@ private slots:
             return s.join(' ');
         }()));
         QCOMPARE(umschaltungen, QList<int>(5, 1));
+    }
+
+    // A focus-in asks the X server one thing, which keys are down (QueryKeymap): the keys'
+    // codes are known from the server's keyboard mapping, which is asked for once and again as
+    // the server tells of a new one. A key that the new mapping makes Space is seen as Space.
+    void eineFrageJeFokus()
+    {
+        QWidget fenster;
+        fenster.setWindowTitle(QStringLiteral("Fragen"));
+        fenster.resize(300, 120);
+        auto *knopf = new Schaltflaeche(QStringLiteral("Knopf"), &fenster);
+        knopf->setGeometry(10, 10, 120, 30);
+        auto *kaestchen = new QCheckBox(QStringLiteral("Kästchen"), &fenster);
+        kaestchen->setGeometry(10, 60, 120, 25);
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        const QByteArray anzeige = qgetenv("DISPLAY");
+        AnderesFenster anderes(anzeige.constData());
+        auto zurueck = [&] {
+            anderes.fokusNach(xcb_window_t(fenster.winId()));
+            QTRY_VERIFY_WITH_TIMEOUT(fenster.isActiveWindow(), 10000);
+        };
+        // The requests Qt's connection sends for the button's focus-in, by their sequence
+        // numbers: each request takes the next one.
+        xcb_connection_t *c
+            = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        auto fokusAnfragen = [&] {
+            kaestchen->setFocus();
+            const unsigned vorher = xcb_no_operation(c).sequence;
+            knopf->setFocus();
+            const unsigned nachher = xcb_no_operation(c).sequence;
+            return knopf->hasFocus() ? nachher - vorher - 1 : 0u;
+        };
+        zurueck();
+        fokusAnfragen(); // the first question also asks for the mapping, in the same round trip
+        QCOMPARE(fokusAnfragen(), 1u);
+        QCOMPARE(fokusAnfragen(), 1u);
+
+        // F11's key made Space by another client, and held down while the other window has the
+        // focus: after the server's notice of the new mapping the key is seen as Space.
+        pruefstand::XEingabe x(anzeige.constData());
+        const xcb_keycode_t code = x.code(0xffc8);
+        QVERIFY(code);
+        std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> andere(
+            xcb_connect(anzeige.constData(), nullptr), xcb_disconnect);
+        auto *alt = xcb_get_keyboard_mapping_reply(
+            andere.get(), xcb_get_keyboard_mapping(andere.get(), code, 1), nullptr);
+        QVERIFY(alt);
+        const int proTaste = alt->keysyms_per_keycode;
+        const QList<xcb_keysym_t> vorher(xcb_get_keyboard_mapping_keysyms(alt),
+            xcb_get_keyboard_mapping_keysyms(alt) + proTaste);
+        std::free(alt);
+        auto belegen = [&](const QList<xcb_keysym_t> &zeichen) {
+            xcb_change_keyboard_mapping(
+                andere.get(), 1, code, uint8_t(proTaste), zeichen.constData());
+            std::free(xcb_get_input_focus_reply(
+                andere.get(), xcb_get_input_focus(andere.get()), nullptr));
+        };
+        QList<xcb_keysym_t> leertaste(proTaste, 0);
+        leertaste[0] = 0x20;
+        belegen(leertaste);
+        anderes.fokusHierher();
+        QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
+        x.taste(XCB_KEY_PRESS, code);
+        x.rundreise();
+        static constexpr int Tasten[] = { Qt::Key_Space, Qt::Key_Return };
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Fenstersystem::offenes().tastenGedrueckt(Tasten).value_or(99u), 1u, 10000);
+        x.taste(XCB_KEY_RELEASE, code);
+        x.rundreise();
+        belegen(vorher);
+        zurueck();
+        QCOMPARE(fokusAnfragen(), 1u);
     }
 };
 

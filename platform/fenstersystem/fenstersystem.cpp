@@ -89,7 +89,7 @@ std::unique_ptr<Fensterwaechter> Fenstersystem::zeigerfokusBewachen(
     return nullptr;
 }
 
-std::optional<bool> Fenstersystem::tasteGedrueckt(int) const
+std::optional<unsigned> Fenstersystem::tastenGedrueckt(std::span<const int>) const
 {
     return std::nullopt;
 }

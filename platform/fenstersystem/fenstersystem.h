@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 class QSize;
@@ -88,11 +89,13 @@ public:
     // the repeated presses and covers the window systems without this flag.
     virtual void tastenwiederholungOhneLoslassen() const;
 
-    // Whether the key Qt calls `taste` (Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter) is held
-    // down on the keyboard now, wherever the focus is; nothing where the window system cannot
-    // say. The command button asks when it takes the focus (Schaltflaeche): a key that went
-    // down while another window or control had the focus is not its own.
-    virtual std::optional<bool> tasteGedrueckt(int taste) const;
+    // Which of the keys Qt calls `tasten` (Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter) are
+    // held down on the keyboard now, wherever the focus is: bit i for tasten[i], none for a key
+    // the window system does not know; nothing where it cannot say. One question for them all
+    // (X11: one request, the keys' codes known from the keyboard mapping). The command button
+    // asks when it takes the focus (Schaltflaeche): a key that went down while another window
+    // or control had the focus is not its own.
+    virtual std::optional<unsigned> tastenGedrueckt(std::span<const int> tasten) const;
 
     // Notes in `start`, before Qt tries any platform, what may be gone once Qt has given up
     // (a display's socket, which an X server started with -terminate removes as it ends with

@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -139,6 +140,94 @@ private:
     xcb_connection_t *m_c;
     std::function<void(bool)> m_geaendert;
     bool m_da = false;
+};
+
+// The keys whose first level gives `zeichen` in a keyboard mapping of the keys from `erster` on,
+// lowest first.
+QList<xcb_keycode_t> tastenIn(
+    const xcb_get_keyboard_mapping_reply_t &belegung, int erster, xcb_keysym_t zeichen)
+{
+    QList<xcb_keycode_t> codes;
+    const xcb_keysym_t *z = xcb_get_keyboard_mapping_keysyms(&belegung);
+    const int anzahl = belegung.keysyms_per_keycode
+        ? xcb_get_keyboard_mapping_keysyms_length(&belegung) / belegung.keysyms_per_keycode
+        : 0;
+    for (int i = 0; i < anzahl; ++i)
+        if (z[i * belegung.keysyms_per_keycode] == zeichen)
+            codes.append(xcb_keycode_t(erster + i));
+    return codes;
+}
+
+// The keyboard mapping of Qt's X connection, learned once and again after the server tells of
+// a new one (a core MappingNotify, or XKB's NewKeyboardNotify or MapNotify, which Qt's
+// connection selects), for as long as the application lives. The request goes out then; its
+// reply is read with the next question, so that a question of which keys are down costs one
+// round trip, and one request between two mappings.
+class Tastenbelegung final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    // The one of Qt's connection `c`, made with the first question.
+    static Tastenbelegung &von(xcb_connection_t *c)
+    {
+        static QPointer<Tastenbelegung> s_belegung;
+        if (!s_belegung)
+            s_belegung = new Tastenbelegung(c);
+        return *s_belegung;
+    }
+    ~Tastenbelegung() override { std::free(m_belegung); }
+
+    // The mapping, its reply read if it is still on its way; nullptr where the server gave none.
+    const xcb_get_keyboard_mapping_reply_t *belegung()
+    {
+        if (m_unterwegs) {
+            m_unterwegs = false;
+            std::free(m_belegung);
+            m_belegung = xcb_get_keyboard_mapping_reply(m_c, m_anfrage, nullptr);
+        }
+        return m_belegung;
+    }
+    int erster() const { return xcb_get_setup(m_c)->min_keycode; }
+
+    bool nativeEventFilter(const QByteArray &art, void *nachricht, qintptr *) override
+    {
+        if (art != "xcb_generic_event_t")
+            return false;
+        const auto &e = *static_cast<const xcb_generic_event_t *>(nachricht);
+        const int typ = e.response_type & 0x7f;
+        // An XKB event carries its kind in the byte after the type.
+        const bool xkb = typ == m_xkbEreignis
+            && (e.pad0 == XCB_XKB_NEW_KEYBOARD_NOTIFY || e.pad0 == XCB_XKB_MAP_NOTIFY);
+        if (typ == XCB_MAPPING_NOTIFY || xkb)
+            anfragen();
+        return false;
+    }
+
+private:
+    explicit Tastenbelegung(xcb_connection_t *c)
+        : QObject(QCoreApplication::instance())
+        , m_c(c)
+    {
+        const xcb_query_extension_reply_t *x = xcb_get_extension_data(c, &xcb_xkb_id);
+        m_xkbEreignis = x && x->present ? x->first_event : -1;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        anfragen();
+    }
+    void anfragen()
+    {
+        // A reply still on its way is for the mapping before: libxcb drops it when it comes.
+        if (m_unterwegs)
+            xcb_discard_reply(m_c, m_anfrage.sequence);
+        const xcb_setup_t *setup = xcb_get_setup(m_c);
+        m_anfrage = xcb_get_keyboard_mapping(
+            m_c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
+        m_unterwegs = true;
+    }
+
+    xcb_connection_t *m_c;
+    int m_xkbEreignis = -1; // the type of XKB's events on this connection, -1 without XKB
+    xcb_get_keyboard_mapping_cookie_t m_anfrage {};
+    bool m_unterwegs = false;
+    xcb_get_keyboard_mapping_reply_t *m_belegung = nullptr;
 };
 
 // What the X server says to a connection of the program's own.
@@ -323,7 +412,7 @@ public:
             c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
     }
 
-    std::optional<bool> tasteGedrueckt(int taste) const override;
+    std::optional<unsigned> tastenGedrueckt(std::span<const int> tasten) const override;
     Befund warumNicht(const QByteArray &plattform, const Startangaben &start) const override;
 
     Befund anzeigeName(const QByteArray &, const Startangaben &start) const override
@@ -350,34 +439,39 @@ private:
     }
 };
 
-std::optional<bool> X11::tasteGedrueckt(int taste) const
+std::optional<unsigned> X11::tastenGedrueckt(std::span<const int> tasten) const
 {
     xcb_connection_t *c = verbindung();
     if (!c)
         return std::nullopt;
-    xcb_keysym_t zeichen = 0;
-    switch (taste) {
-    case Qt::Key_Space:
-        zeichen = 0x20;
-        break;
-    case Qt::Key_Return:
-        zeichen = 0xff0d;
-        break;
-    case Qt::Key_Enter:
-        zeichen = 0xff8d; // KP_Enter
-        break;
-    default:
+    Tastenbelegung &belegung = Tastenbelegung::von(c);
+    // The keys down are asked for before a mapping on its way is awaited: one round trip.
+    const xcb_query_keymap_cookie_t frage = xcb_query_keymap(c);
+    const xcb_get_keyboard_mapping_reply_t *b = belegung.belegung();
+    auto *gedrueckt = xcb_query_keymap_reply(c, frage, nullptr);
+    if (!gedrueckt)
         return std::nullopt;
+    unsigned unten = 0;
+    for (std::size_t i = 0; b && i < tasten.size(); ++i) {
+        xcb_keysym_t zeichen = 0;
+        switch (tasten[i]) {
+        case Qt::Key_Space:
+            zeichen = 0x20;
+            break;
+        case Qt::Key_Return:
+            zeichen = 0xff0d;
+            break;
+        case Qt::Key_Enter:
+            zeichen = 0xff8d; // KP_Enter
+            break;
+        default:
+            continue;
+        }
+        for (const xcb_keycode_t code : tastenIn(*b, belegung.erster(), zeichen))
+            if (gedrueckt->keys[code / 8] & (1 << (code % 8)))
+                unten |= 1u << i;
     }
-    const QList<xcb_keycode_t> codes = x11Tasten(c, zeichen);
-    auto *tasten = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
-    if (!tasten)
-        return std::nullopt;
-    bool unten = false;
-    for (const xcb_keycode_t code : codes)
-        if (tasten->keys[code / 8] & (1 << (code % 8)))
-            unten = true;
-    std::free(tasten);
+    std::free(gedrueckt);
     return unten;
 }
 
@@ -425,17 +519,15 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
 
 QList<xcb_keycode_t> x11Tasten(xcb_connection_t *c, xcb_keysym_t zeichen)
 {
-    QList<xcb_keycode_t> codes;
     const xcb_setup_t *setup = xcb_get_setup(c);
-    const int erster = setup->min_keycode, anzahl = setup->max_keycode - erster + 1;
-    auto *belegung = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(erster), uint8_t(anzahl)), nullptr);
+    const int erster = setup->min_keycode;
+    auto *belegung = xcb_get_keyboard_mapping_reply(c,
+        xcb_get_keyboard_mapping(
+            c, xcb_keycode_t(erster), uint8_t(setup->max_keycode - erster + 1)),
+        nullptr);
     if (!belegung)
-        return codes;
-    const xcb_keysym_t *z = xcb_get_keyboard_mapping_keysyms(belegung);
-    for (int i = 0; i < anzahl; ++i)
-        if (z[i * belegung->keysyms_per_keycode] == zeichen)
-            codes.append(xcb_keycode_t(erster + i));
+        return {};
+    const QList<xcb_keycode_t> codes = tastenIn(*belegung, erster, zeichen);
     std::free(belegung);
     return codes;
 }

@@ -100,9 +100,9 @@ QWidget *Formular::erzeugen(const Element &e)
     case Art::Schaltflaeche: {
         auto *s = new Schaltflaeche(text, this);
         s->setAutoDefault(true); // Enter clicks it while it has the focus
-        connect(s, &Schaltflaeche::beschriftet, this, [s] {
-            if (s_beobachter)
-                s_beobachter->nameGeaendert(*s);
+        connect(s, &Schaltflaeche::beschriftet, this, [this, s] {
+            if (m_beobachter)
+                m_beobachter->nameGeaendert(*s);
         });
         w = s;
         break;
@@ -152,13 +152,6 @@ QWidget *Formular::erzeugen(const Element &e)
 }
 
 Formular::~Formular() = default;
-
-Formularbeobachter *Formular::s_beobachter = nullptr;
-
-void Formular::beobachten(Formularbeobachter *beobachter)
-{
-    s_beobachter = beobachter;
-}
 
 void Formular::fensterVerloren()
 {
@@ -278,14 +271,14 @@ void Formular::namenNachBeschriftung(QWidget *beschriftung)
     // A screen reader hears the new name at once, also while the control has the focus.
     if (ziel->accessibleName() != l->text()) {
         ziel->setAccessibleName(l->text());
-        if (s_beobachter)
-            s_beobachter->nameGeaendert(*ziel);
+        if (m_beobachter)
+            m_beobachter->nameGeaendert(*ziel);
     }
     const QString bedeutung = m_bedeutung.value(beschriftung);
     if (ziel->accessibleDescription() != bedeutung) {
         ziel->setAccessibleDescription(bedeutung);
-        if (s_beobachter)
-            s_beobachter->beschreibungGeaendert(*ziel);
+        if (m_beobachter)
+            m_beobachter->beschreibungGeaendert(*ziel);
     }
 }
 

@@ -75,8 +75,8 @@ public:
     // test): called at the start of every pump, before the events are delivered.
     void setzeTreiber(std::function<void()> treiber) { m_treiber = std::move(treiber); }
 
-    // The one who follows every form's accessible names and descriptions, or nullptr.
-    static void beobachten(Formularbeobachter *beobachter);
+    // The one who follows this form's accessible names and descriptions, or nullptr.
+    void beobachten(Formularbeobachter *beobachter) { m_beobachter = beobachter; }
 
     // The parts of the sweep's steps, in the benchmark's build (schrittprofil.h): the pump
     // sums the frames' hand-overs here, and the sweep that pumps is handed it too.
@@ -128,8 +128,7 @@ private:
     QTimer *m_wecker = nullptr; // from the exit on; owned as a child object
     static constexpr unsigned BeendenPruefen = 256; // pumps between two checks for an exit
     std::unique_ptr<Fensterwaechter> m_waechter;
-
-    static Formularbeobachter *s_beobachter;
+    Formularbeobachter *m_beobachter = nullptr;
 };
 
 } // namespace oszi

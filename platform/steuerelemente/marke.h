@@ -39,10 +39,6 @@ public:
         return (m_skala.achse == Qt::Horizontal ? x() : y()) - m_skala.versatz;
     }
 
-    // The coordinate last told to a screen reader (koordinateAnsagen, zugang.h), -1 before.
-    int angesagt() const { return m_angesagt; }
-    void setzeAngesagt(int koordinate) { m_angesagt = koordinate; }
-
     void nachziehen() override;
 
 protected:
@@ -52,7 +48,6 @@ private:
     Taktgeber &m_takt;
     QPoint m_ort;
     MarkenDaten m_skala;
-    int m_angesagt = -1;
 };
 
 } // namespace oszi

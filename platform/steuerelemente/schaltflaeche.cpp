@@ -4,6 +4,9 @@
 
 #include <QKeyEvent>
 
+#include <cstddef>
+#include <iterator>
+
 namespace oszi {
 
 namespace {
@@ -128,10 +131,11 @@ void Schaltflaeche::fremdeTastenMerken()
     // button's (its repeats and release do nothing), and one that came up elsewhere is
     // forgotten. Elsewhere every hold is forgotten: there the window system marks its
     // repeats, and a release alone clicks nothing.
-    for (const int taste : { int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter) }) {
-        const unsigned bit = klickTaste(taste);
-        const std::optional<bool> unten = Fenstersystem::offenes().tasteGedrueckt(taste);
-        if (unten && *unten)
+    static constexpr int Klicktasten[] = { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter };
+    const unsigned unten = Fenstersystem::offenes().tastenGedrueckt(Klicktasten).value_or(0);
+    for (std::size_t i = 0; i < std::size(Klicktasten); ++i) {
+        const unsigned bit = klickTaste(Klicktasten[i]);
+        if (unten & (1u << i))
             m_fremd |= bit & ~m_unten;
         else
             m_fremd &= ~bit;

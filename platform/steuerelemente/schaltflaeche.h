@@ -16,7 +16,7 @@ class Fensterwaechter;
 // and a repeat's release, do nothing. The focus leaving ends the press, as on any push button, so
 // that its release clicks nothing. A key that went down elsewhere (another window or control, or
 // while the window was unmapped) never clicks: on taking the focus the button asks the window
-// system which keys are down (Fenstersystem::tasteGedrueckt), and a press reaching it without the
+// system which keys are down (Fenstersystem::tastenGedrueckt), and a press reaching it without the
 // focus is not its own. A mouse click is always one click.
 //
 // This is one half of "a held key is one click". The other is on X11, where the run time asks

@@ -277,41 +277,48 @@ void aenderungAnsagen(QWidget *w, const char *eigenschaft, QAccessible::Text was
 
 } // namespace
 
-namespace {
-
-// The forms' changes of a name or a description, told to a screen reader.
-class Ansage final : public Formularbeobachter
-{
-public:
-    void nameGeaendert(QWidget &w) override { nameAnsagen(&w); }
-    void beschreibungGeaendert(QWidget &w) override { beschreibungAnsagen(&w); }
-};
-
-} // namespace
-
 void zugangEinrichten()
 {
-    static Ansage ansage;
     static const bool eingerichtet = [] {
         qDBusRegisterMetaType<AtspiObjekt>();
         QAccessible::installFactory(zugangFuer);
-        Formular::beobachten(&ansage);
         return true;
     }();
     Q_UNUSED(eingerichtet);
 }
 
-void koordinateAnsagen(Marke *m)
+Ansage::Ansage(Formular &formular)
+    : m_formular(formular)
 {
-    if (m->koordinate() == m->angesagt())
+    m_formular.beobachten(this);
+}
+
+Ansage::~Ansage()
+{
+    m_formular.beobachten(nullptr);
+}
+
+void Ansage::nameGeaendert(QWidget &steuerelement)
+{
+    nameAnsagen(&steuerelement);
+}
+
+void Ansage::beschreibungGeaendert(QWidget &steuerelement)
+{
+    beschreibungAnsagen(&steuerelement);
+}
+
+void Ansage::koordinateAnsagen(Marke &m)
+{
+    if (m_angesagt.value(&m, -1) == m.koordinate())
         return;
-    m->setzeAngesagt(m->koordinate());
+    m_angesagt.insert(&m, m.koordinate());
     if (atspiSagtDenText()) {
         // The name is the interface's own: Qt announces it once told that it changed.
-        QAccessibleEvent e(m, QAccessible::NameChanged);
+        QAccessibleEvent e(&m, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&e);
     } else {
-        nameAnsagen(m);
+        nameAnsagen(&m);
     }
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "formular.h"
+
+#include <QHash>
+
 class QWidget;
 
 namespace oszi {
@@ -11,11 +15,33 @@ class Marke;
 // its name (Qt has no accessible interface for them), a slider one whose value a screen reader
 // writes as the user's input (Regler::eingeben), and a frame the group of the options that are
 // read in it (Element::gruppe): they are its children in the accessible tree, top to bottom,
-// though on the window they lie in front of it. And it follows the forms
-// (Formular::beobachten): a control's name or description that the run time changes is told to
-// a screen reader as it changes. Once per process, before the first form is made; later calls
-// do nothing.
+// though on the window they lie in front of it. Once per process, before the first form is
+// made; later calls do nothing.
 void zugangEinrichten();
+
+// What a screen reader is told of one form as it changes, for as long as both live: a
+// control's name or description that the run time changes, as it changes (the form's
+// observer, Formular::beobachten), and a marker's coordinate where the form's owner asks.
+class Ansage final : public Formularbeobachter
+{
+public:
+    explicit Ansage(Formular &formular);
+    ~Ansage();
+    Ansage(const Ansage &) = delete;
+    Ansage &operator=(const Ansage &) = delete;
+
+    void nameGeaendert(QWidget &steuerelement) override;
+    void beschreibungGeaendert(QWidget &steuerelement) override;
+
+    // Tells a screen reader a marker's name if its coordinate has changed since it was last
+    // told, so that a reader that keeps the names it has heard reads the new one. Called where
+    // the panel is at rest, never in a sweep step.
+    void koordinateAnsagen(Marke &m);
+
+private:
+    Formular &m_formular;
+    QHash<const Marke *, int> m_angesagt; // the coordinate last told, by marker
+};
 
 // A control's accessible name or description has changed: tells a screen reader the new text
 // itself. Qt 6.4's bridge to AT-SPI announces such a change with a reference to the object in
@@ -25,10 +51,5 @@ void zugangEinrichten();
 // bridge, it does nothing.
 void nameAnsagen(QWidget *w);
 void beschreibungAnsagen(QWidget *w);
-
-// Tells a screen reader a marker's name if its coordinate has changed since it was last told,
-// so that a reader that keeps the names it has heard reads the new one. Called where the
-// panel is at rest, never in a sweep step.
-void koordinateAnsagen(Marke *m);
 
 } // namespace oszi
