@@ -289,8 +289,8 @@ int tabelle(int argc, char **argv)
 int main(int argc, char **argv)
 {
     using namespace bench;
-    if (argc >= 2 && std::strcmp(argv[1], "--kind-sweep") == 0)
-        return kindSweep(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--kind-strahllauf") == 0)
+        return kindStrahllauf(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--tabelle") == 0) {
         QCoreApplication app(argc, argv);
         return tabelle(argc, argv);

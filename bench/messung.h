@@ -121,7 +121,7 @@ void takte(Kontext &k); // takte.cpp
 void start(Kontext &k); // start.cpp
 
 // Child mode of this program (takte.cpp): the sweep run on its own for the frames.
-int kindSweep(int argc, char **argv);
+int kindStrahllauf(int argc, char **argv);
 
 // The front panel set to the sine of amplitude 200 at time base 1000 (a wrap every 500 steps,
 // and with it a full-screen frame), or to manual mode at time base 10.

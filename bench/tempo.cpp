@@ -122,7 +122,7 @@ void tempo(Kontext &k)
 {
     oszi::Form1 &f = *k.fenster;
     const long schritte = schritteProScheibe();
-    Sweep sweep(f);
+    Scheibentreiber treiber(f);
     auto verzoegerung = [&] { return schleife(schritte, [] { oszi::Verzoegerung(); }); };
     auto verzoegerungUndPumpe = [&] {
         return schleife(schritte, [&] {
@@ -138,10 +138,10 @@ void tempo(Kontext &k)
     const double c = oszi::Schrittmessung ? stempelKosten() : 0;
     for (int r = 0; r < k.durchgaenge; ++r) {
         manuellEinstellen(f);
-        const Scheibe m = sweep.scheibe(schritte);
+        const Scheibe m = treiber.scheibe(schritte);
         const Tempo d = verzoegerung();
         sinusEinstellen(f);
-        const Scheibe si = sweep.scheibe(schritte);
+        const Scheibe si = treiber.scheibe(schritte);
         const Tempo dp = verzoegerungUndPumpe();
         allokManuell.werte.push_back(m.allokationenProSchritt);
         allokSinus.werte.push_back(si.allokationenProSchritt);
@@ -195,7 +195,7 @@ void tempo(Kontext &k)
     if (oszi::Schrittmessung)
         teileAusgeben(k, teile, c);
     // For the layout check (lage.cpp): one line a run reads back from its children.
-    std::printf("# lage %d getrennt %.4f %.4f im-sweep %.4f %.4f\n", PolsterBytes,
+    std::printf("# lage %d getrennt %.4f %.4f im-strahllauf %.4f %.4f\n", PolsterBytes,
         verh[0][0].median(), verh[0][1].median(), teile[0].verzoegerungsAnteil.median(),
         teile[1].verzoegerungsAnteil.median());
 }
