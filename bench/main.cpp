@@ -11,9 +11,9 @@
 // machine, its Qt and compiler and every figure (ergebnisdatei.h). --tabelle writes the
 // Markdown tables of the README's performance section from such files.
 //
-// On X11 when DISPLAY is set, on Wayland when QT_QPA_PLATFORM=wayland and WAYLAND_DISPLAY are
-// set, otherwise on Qt's offscreen platform; it says which. Exits non-zero when a measurement
-// found a fault, a figure that cannot be true among them.
+// On the platform Qt opens (X11 and Wayland have measurements of their own), or on Qt's
+// offscreen platform where no display is given; it says which. Exits non-zero when a
+// measurement found a fault, a figure that cannot be true among them.
 #include "anwendung.h"
 #include "ergebnisdatei.h"
 #include "form1.h"
@@ -204,19 +204,20 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "oszi_bench: no measurement %s (see --liste)\n", qPrintable(n));
             return 2;
         }
-    k.wayland = qgetenv("QT_QPA_PLATFORM").startsWith("wayland")
-        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    k.x11 = !k.wayland && !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!k.x11 && !k.wayland)
+    // Where no display is given, Qt's offscreen platform; otherwise the one Qt chooses.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     oszi::anwendungVorbereiten();
     QApplication app(argc, argv);
     oszi::zugangEinrichten();
     const QString plattform = QGuiApplication::platformName();
+    k.x11 = plattform == QLatin1String("xcb");
+    k.wayland = plattform.startsWith(QLatin1String("wayland"));
     std::printf("Oszilloskop benchmark on %s (Qt platform \"%s\"), %d rounds\n",
         k.x11           ? "X11"
             : k.wayland ? "Wayland"
-                        : "the offscreen platform",
+                        : "neither X11 nor Wayland",
         qPrintable(plattform), k.durchgaenge);
 
     auto gewaehlt = [&](const Messung &m) { return nur.isEmpty() || nur.contains(text(m.name)); };
