@@ -21,11 +21,12 @@ void lage(Kontext &k)
     const QString durchgaenge = QString::number(std::max(9, k.durchgaenge / 3));
     struct Ergebnis
     {
-        Reihe getrennt[2], imSweep[2];
+        Reihe getrennt[2], imStrahllauf[2];
     };
     std::vector<Ergebnis> ergebnisse(programme.size());
     std::vector<int> polster(programme.size(), -1);
-    const QRegularExpression zeile("^# lage (\\d+) getrennt (\\S+) (\\S+) im-sweep (\\S+) (\\S+)$",
+    const QRegularExpression zeile(
+        "^# lage (\\d+) getrennt (\\S+) (\\S+) im-strahllauf (\\S+) (\\S+)$",
         QRegularExpression::MultilineOption);
     for (int wiederholung = 0; wiederholung < 2; ++wiederholung)
         for (int i = 0; i < programme.size(); ++i) {
@@ -39,7 +40,7 @@ void lage(Kontext &k)
             polster[i] = m.captured(1).toInt();
             for (int k = 0; k < 2; ++k) {
                 ergebnisse[i].getrennt[k].werte.push_back(m.captured(2 + k).toDouble());
-                ergebnisse[i].imSweep[k].werte.push_back(m.captured(4 + k).toDouble());
+                ergebnisse[i].imStrahllauf[k].werte.push_back(m.captured(4 + k).toDouble());
             }
         }
     std::printf("\nThe headline ratio at three code layouts (the program's code shifted by 0, 16 "
@@ -54,12 +55,12 @@ void lage(Kontext &k)
         std::printf("  %-10d %.3f %.3f   %.3f %.3f", polster[i], e.getrennt[0].werte[0],
             e.getrennt[0].werte[1], e.getrennt[1].werte[0], e.getrennt[1].werte[1]);
         if (oszi::Schrittmessung)
-            std::printf("      %.3f %.3f   %.3f %.3f", e.imSweep[0].werte[0], e.imSweep[0].werte[1],
-                e.imSweep[1].werte[0], e.imSweep[1].werte[1]);
+            std::printf("      %.3f %.3f   %.3f %.3f", e.imStrahllauf[0].werte[0],
+                e.imStrahllauf[0].werte[1], e.imStrahllauf[1].werte[0], e.imStrahllauf[1].werte[1]);
         std::printf("\n");
         for (int k = 0; k < 2; ++k) {
             spanne[0][k].werte.push_back(e.getrennt[k].median());
-            spanne[1][k].werte.push_back(e.imSweep[k].median());
+            spanne[1][k].werte.push_back(e.imStrahllauf[k].median());
         }
     }
     std::printf("  spread across layouts (max - min of the medians): separately timed %.3f "

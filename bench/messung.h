@@ -1,8 +1,10 @@
 #pragma once
 
 // What the benchmark's measurements share: a series of figures and its statistics, the
-// process's CPU time, the allocation count, the run's settings and the figures it reports,
-// and the table of measurements (main.cpp), one file each.
+// process's CPU time, the allocation count, the run's settings and the figures it reports
+// (their results file: ergebnisdatei.h), and the table of measurements (main.cpp), one file
+// each.
+#include "ergebnisdatei.h"
 #include "uhr.h"
 
 #include <QString>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace oszi {
@@ -61,35 +64,39 @@ long spitzenSpeicherKb(long pid); // VmHWM of a process, -1 if it cannot be read
 
 extern const int PolsterBytes; // how far this build's code is shifted (polster.cpp)
 
-// One figure of a run, as the results file holds it: the measurement, what was measured, the
-// value and its unit.
-struct Wert
-{
-    QString messung, groesse;
-    double wert;
-    QString einheit;
-};
-
 // A run: its settings, the window (for the measurements that use it), and what it found.
 struct Kontext
 {
-    bool x11 = false;
-    bool wayland = false;
+    bool x11 = false, wayland = false; // the platform Qt opened
     int durchgaenge = 41; // rounds of each measurement's alternating slices
     const char *selbst = nullptr; // this program, for its child processes
     oszi::Form1 *fenster = nullptr;
     const char *messung = ""; // the measurement running
-    int fehler = 0; // measurements that found a fault; the run exits non-zero then
+    int fehler = 0; // the faults found; the run exits non-zero then
     std::vector<Wert> werte;
 
-    // A figure for the results file, under the running measurement.
-    void wert(const QString &groesse, double w, const char *einheit)
+    // A figure for the results file, under the running measurement; one that cannot be true
+    // (below 0, above `hoechstens`: unmoeglich()) is a fault of the run instead, and is left out.
+    void wert(const QString &groesse, double w, const char *einheit,
+        double hoechstens = std::numeric_limits<double>::infinity())
     {
-        werte.push_back({ QString::fromUtf8(messung), groesse, w, QString::fromUtf8(einheit) });
+        const Wert x { QString::fromUtf8(messung), groesse, w, QString::fromUtf8(einheit),
+            hoechstens };
+        if (pruefen(x))
+            werte.push_back(x);
     }
-    void wert(const char *groesse, double w, const char *einheit)
+    void wert(const char *groesse, double w, const char *einheit,
+        double hoechstens = std::numeric_limits<double>::infinity())
     {
-        wert(QString::fromUtf8(groesse), w, einheit);
+        wert(QString::fromUtf8(groesse), w, einheit, hoechstens);
+    }
+    // Whether a figure can be true; where it cannot, that is said and the run fails.
+    bool pruefen(const Wert &x)
+    {
+        const QString grund = unmoeglich(x);
+        if (!grund.isEmpty())
+            fehlerMelden(QStringLiteral("FAULT: ") + grund + QStringLiteral("; not a result"));
+        return grund.isEmpty();
     }
     // A fault of the measurement (an input handled before it was sent, a child that did not
     // report): said, and the run fails.
@@ -121,7 +128,7 @@ void takte(Kontext &k); // takte.cpp
 void start(Kontext &k); // start.cpp
 
 // Child mode of this program (takte.cpp): the sweep run on its own for the frames.
-int kindSweep(int argc, char **argv);
+int kindStrahllauf(int argc, char **argv);
 
 // The front panel set to the sine of amplitude 200 at time base 1000 (a wrap every 500 steps,
 // and with it a full-screen frame), or to manual mode at time base 10.

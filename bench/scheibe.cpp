@@ -33,7 +33,7 @@ long schritteProScheibe()
 }
 
 // Marks the pumps in which the window repaints (an update request reaches it).
-class Sweep::Merker final : public QObject
+class Scheibentreiber::Merker final : public QObject
 {
 public:
     explicit Merker(oszi::Schrittprofil &profil)
@@ -51,7 +51,7 @@ private:
     oszi::Schrittprofil &m_profil;
 };
 
-Sweep::Sweep(oszi::Form1 &f)
+Scheibentreiber::Scheibentreiber(oszi::Form1 &f)
     : m_f(f)
     , m_merker(new Merker(f.schrittprofil()))
 {
@@ -60,24 +60,24 @@ Sweep::Sweep(oszi::Form1 &f)
     // the sweep does), and ends the slice at its last step.
     auto *knopf = f.element<QPushButton>("cmdStartStop");
     f.setzeTreiber([this, knopf] {
-        if (++m_pumpen == m_schritte && m_imSweep)
+        if (++m_pumpen == m_schritte && m_scheibeLaeuft)
             knopf->click();
     });
 }
 
-Sweep::~Sweep()
+Scheibentreiber::~Scheibentreiber()
 {
     m_f.removeEventFilter(m_merker);
     delete m_merker;
     m_f.setzeTreiber({});
 }
 
-Scheibe Sweep::scheibe(long schritte)
+Scheibe Scheibentreiber::scheibe(long schritte)
 {
     auto *knopf = m_f.element<QPushButton>("cmdStartStop");
     m_schritte = schritte;
     m_pumpen = 0;
-    m_imSweep = true;
+    m_scheibeLaeuft = true;
     m_f.schrittprofil() = {};
     const long allok0 = allokationenBisher();
     const double cpu0 = prozessCpuSekunden();
@@ -85,7 +85,7 @@ Scheibe Sweep::scheibe(long schritte)
     knopf->click();
     const double s = double(monotonNs() - a) / 1e9;
     const double cpu = prozessCpuSekunden() - cpu0;
-    m_imSweep = false;
+    m_scheibeLaeuft = false;
     const long pumpen = m_pumpen;
     Scheibe e;
     e.profil = m_f.schrittprofil();

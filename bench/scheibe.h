@@ -26,13 +26,13 @@ long schritteProScheibe();
 
 // One slice of `schritte` steps of the sweep as the front panel is set now. While it lives
 // it marks the pumps in which the window repaints in the step profile.
-class Sweep
+class Scheibentreiber
 {
 public:
-    explicit Sweep(oszi::Form1 &f);
-    ~Sweep();
-    Sweep(const Sweep &) = delete;
-    Sweep &operator=(const Sweep &) = delete;
+    explicit Scheibentreiber(oszi::Form1 &f);
+    ~Scheibentreiber();
+    Scheibentreiber(const Scheibentreiber &) = delete;
+    Scheibentreiber &operator=(const Scheibentreiber &) = delete;
 
     Scheibe scheibe(long schritte);
 
@@ -41,7 +41,7 @@ private:
     class Merker;
     Merker *m_merker;
     long m_schritte = 0, m_pumpen = 0;
-    bool m_imSweep = false;
+    bool m_scheibeLaeuft = false;
 };
 
 // A loop of `schritte` steps, each `schritt()`.

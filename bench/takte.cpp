@@ -34,11 +34,11 @@ namespace bench {
 
 namespace {
 
-constexpr double SweepSekunden = 3;
+constexpr double StrahllaufSekunden = 3;
 
 // The frames' times (ns) and what each cost the display, summed up and printed.
 void ausgeben(Kontext &k, const char *wie, const std::vector<std::int64_t> &zeiten,
-    const std::vector<double> &proFrame, const char *proFrameName, const std::vector<double> &pixel,
+    const std::vector<double> &jeTakt, const char *jeTaktName, const std::vector<double> &pixel,
     double hz, double sekunden)
 {
     Reihe abweichung;
@@ -48,7 +48,7 @@ void ausgeben(Kontext &k, const char *wie, const std::vector<std::int64_t> &zeit
     long nahe = 0;
     for (double a : abweichung.werte)
         nahe += a <= 1.0;
-    Reihe kosten { proFrame }, flaeche { pixel };
+    Reihe kosten { jeTakt }, flaeche { pixel };
     std::printf("\nFrames during a %.0f s sweep (sine, time base 1000) as the display sees them, "
                 "%s, the screen at %.2f Hz:\n",
         sekunden, wie, hz);
@@ -59,13 +59,13 @@ void ausgeben(Kontext &k, const char *wie, const std::vector<std::int64_t> &zeit
         abweichung.median(), abweichung.quantil(0.95),
         abweichung.leer() ? 0.0 : 100.0 * double(nahe) / double(abweichung.werte.size()));
     std::printf("  per frame: %s median %.1f (max %.0f), damaged pixels median %.0f (max %.0f)\n",
-        proFrameName, kosten.median(), kosten.max(), flaeche.median(), flaeche.max());
+        jeTaktName, kosten.median(), kosten.max(), flaeche.median(), flaeche.max());
     k.wert("frames per second during a sweep", double(zeiten.size()) / sekunden, "1/s");
     k.wert("frames per refresh period", double(zeiten.size()) / sekunden / hz, "");
     k.wert("|frame interval - refresh period|, median", abweichung.median(), "ms");
     k.wert("|frame interval - refresh period|, 95th percentile", abweichung.quantil(0.95), "ms");
-    const QString jeTakt = QString::fromUtf8(proFrameName) + QStringLiteral(" per frame, median");
-    k.wert(jeTakt, kosten.median(), "");
+    const QString name = QString::fromUtf8(jeTaktName) + QStringLiteral(" per frame, median");
+    k.wert(name, kosten.median(), "");
     k.wert("damaged pixels per frame, median", flaeche.median(), "");
 }
 
@@ -81,7 +81,7 @@ struct Kind
     {
         p.setProcessEnvironment(u);
         pruefstand::binden(p);
-        p.start(QString::fromLocal8Bit(selbst), { "--kind-sweep" });
+        p.start(QString::fromLocal8Bit(selbst), { "--kind-strahllauf" });
         QByteArray aus;
         const std::int64_t bis = monotonNs() + 20'000'000'000;
         while (!aus.contains('\n') && p.state() != QProcess::NotRunning && monotonNs() < bis) {
@@ -235,7 +235,7 @@ void takte(Kontext &k)
         wayland(k);
 }
 
-int kindSweep(int argc, char **argv)
+int kindStrahllauf(int argc, char **argv)
 {
     using namespace oszi;
     anwendungVorbereiten();
@@ -254,7 +254,7 @@ int kindSweep(int argc, char **argv)
     if (los != "los")
         return 3;
     auto *knopf = f.element<QPushButton>("cmdStartStop");
-    const std::int64_t ende = monotonNs() + std::int64_t(SweepSekunden * 1e9);
+    const std::int64_t ende = monotonNs() + std::int64_t(StrahllaufSekunden * 1e9);
     f.setzeTreiber([&] {
         if (monotonNs() > ende && !f.strahl().Angehalten)
             knopf->click();

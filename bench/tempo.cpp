@@ -31,7 +31,7 @@ double stempelKosten()
 // The in-sweep parts of the slices of one kind, ns per step, and the ratios from them.
 struct Teile
 {
-    Reihe schritt, linie, verzoegerung, pumpe, takt, takteProSchritt;
+    Reihe schritt, linie, verzoegerung, pumpe, takt, rest, takteProSchritt;
     Reihe verzoegerungsAnteil, mitPumpe; // delay / step, (delay + pump) / step
 
     // `c`: one timestamp's cost, taken out of the step: 7 a step and 2 a frame, one inside
@@ -52,14 +52,10 @@ struct Teile
         verzoegerung.werte.push_back(verz);
         pumpe.werte.push_back(p);
         takt.werte.push_back(t);
+        rest.werte.push_back(s - double(x.linie) / n - verz - p - t);
         takteProSchritt.werte.push_back(takte);
         verzoegerungsAnteil.werte.push_back((verz - c) / netto);
         mitPumpe.werte.push_back((verz - c + p - c) / netto);
-    }
-    double rest() const
-    {
-        return schritt.median() - linie.median() - verzoegerung.median() - pumpe.median()
-            - takt.median();
     }
 };
 
@@ -75,6 +71,7 @@ void teileAusgeben(Kontext &k, const Teile (&teile)[2], double c)
                 "median over %d rounds; one timestamp costs %.1f ns):\n",
         k.durchgaenge, c);
     k.wert("one timestamp", c, "ns");
+    const char *art[2] = { "manual", "sine" };
     std::printf("  %-28s %10s %10s\n", "", "manual", "sine");
     const struct
     {
@@ -83,7 +80,6 @@ void teileAusgeben(Kontext &k, const Teile (&teile)[2], double c)
     } spalten[] = { { "whole step", &Teile::schritt }, { "line", &Teile::linie },
         { "busy delay", &Teile::verzoegerung }, { "pump (without frame)", &Teile::pumpe },
         { "frame (its pumps' extra cost)", &Teile::takt } };
-    const char *art[2] = { "manual", "sine" };
     for (const auto &s : spalten) {
         std::printf("  %-28s %10.1f %10.1f\n", s.name, (teile[0].*s.reihe).median(),
             (teile[1].*s.reihe).median());
@@ -93,8 +89,12 @@ void teileAusgeben(Kontext &k, const Teile (&teile)[2], double c)
             k.wert(groesse, (teile[j].*s.reihe).median(), "ns");
         }
     }
-    std::printf(
-        "  %-28s %10.1f %10.1f\n", "rest, timestamps included", teile[0].rest(), teile[1].rest());
+    std::printf("  %-28s %10.1f %10.1f\n", "rest, timestamps included", teile[0].rest.median(),
+        teile[1].rest.median());
+    for (int j = 0; j < 2; ++j)
+        k.pruefen({ QString::fromUtf8(k.messung),
+            QStringLiteral("in the sweep: rest, timestamps included, ") + QString::fromUtf8(art[j]),
+            teile[j].rest.median(), QStringLiteral("ns") });
     std::printf("  %-28s %10.4f %10.4f\n", "frames per step", teile[0].takteProSchritt.median(),
         teile[1].takteProSchritt.median());
     std::printf("Ratios from the in-sweep costs (timestamps taken out): median (min - max)\n");
@@ -107,10 +107,10 @@ void teileAusgeben(Kontext &k, const Teile (&teile)[2], double c)
             j ? "sweep / (delay + pump), sine" : "sweep / (delay + pump), manual",
             t.mitPumpe.median(), t.mitPumpe.min(), t.mitPumpe.max());
         k.wert(j ? "sweep / delay, sine, in the sweep" : "sweep / delay, manual, in the sweep",
-            t.verzoegerungsAnteil.median(), "");
+            t.verzoegerungsAnteil.median(), "", 1);
         k.wert(j ? "sweep / (delay + pump), sine, in the sweep"
                  : "sweep / (delay + pump), manual, in the sweep",
-            t.mitPumpe.median(), "");
+            t.mitPumpe.median(), "", 1);
     }
     if (teile[0].mitPumpe.max() > 1.0 || teile[1].mitPumpe.max() > 1.0)
         k.fehlerMelden("FAULT: sweep / (delay + pump) above 1");
@@ -122,7 +122,7 @@ void tempo(Kontext &k)
 {
     oszi::Form1 &f = *k.fenster;
     const long schritte = schritteProScheibe();
-    Sweep sweep(f);
+    Scheibentreiber treiber(f);
     auto verzoegerung = [&] { return schleife(schritte, [] { oszi::Verzoegerung(); }); };
     auto verzoegerungUndPumpe = [&] {
         return schleife(schritte, [&] {
@@ -138,10 +138,10 @@ void tempo(Kontext &k)
     const double c = oszi::Schrittmessung ? stempelKosten() : 0;
     for (int r = 0; r < k.durchgaenge; ++r) {
         manuellEinstellen(f);
-        const Scheibe m = sweep.scheibe(schritte);
+        const Scheibe m = treiber.scheibe(schritte);
         const Tempo d = verzoegerung();
         sinusEinstellen(f);
-        const Scheibe si = sweep.scheibe(schritte);
+        const Scheibe si = treiber.scheibe(schritte);
         const Tempo dp = verzoegerungUndPumpe();
         allokManuell.werte.push_back(m.allokationenProSchritt);
         allokSinus.werte.push_back(si.allokationenProSchritt);
@@ -183,7 +183,8 @@ void tempo(Kontext &k)
         std::printf("  %-32s %.3f (%.3f - %.3f)    %.3f (%.3f - %.3f)\n", namen[j],
             verh[0][j].median(), verh[0][j].min(), verh[0][j].max(), verh[1][j].median(),
             verh[1][j].min(), verh[1][j].max());
-        k.wert(QString::fromUtf8(namen[j]) + ", separately timed loops", verh[0][j].median(), "");
+        k.wert(
+            QString::fromUtf8(namen[j]) + ", separately timed loops", verh[0][j].median(), "", 1);
     }
     if (allokationenGezaehlt()) {
         std::printf("Heap allocations per step (medians): manual %.4f, sine %.4f\n",
@@ -195,7 +196,7 @@ void tempo(Kontext &k)
     if (oszi::Schrittmessung)
         teileAusgeben(k, teile, c);
     // For the layout check (lage.cpp): one line a run reads back from its children.
-    std::printf("# lage %d getrennt %.4f %.4f im-sweep %.4f %.4f\n", PolsterBytes,
+    std::printf("# lage %d getrennt %.4f %.4f im-strahllauf %.4f %.4f\n", PolsterBytes,
         verh[0][0].median(), verh[0][1].median(), teile[0].verzoegerungsAnteil.median(),
         teile[1].verzoegerungsAnteil.median());
 }

@@ -17,11 +17,11 @@ void versteckt(Kontext &k)
     const long schritte = schritteProScheibe();
     Reihe allok;
     {
-        Sweep sweep(f);
+        Scheibentreiber treiber(f);
         sinusEinstellen(f);
         f.hide();
         for (int r = 0; r < 5; ++r)
-            allok.werte.push_back(sweep.scheibe(schritte).allokationenProSchritt);
+            allok.werte.push_back(treiber.scheibe(schritte).allokationenProSchritt);
         f.show();
     }
     if (!QTest::qWaitForWindowExposed(&f, 5000))
