@@ -151,7 +151,7 @@ private slots:
     // After a sweep and its final frame the window, as the window system has it (a grab; none
     // on Wayland), shows exactly the backing image: every device pixel of the drawing area but
     // the crosshair's, which is drawn over it.
-    void fensterZeigtDenPuffer()
+    void fensterZeigtDasBild()
     {
         Pult p;
         Form1 &f = p.f;
@@ -165,7 +165,7 @@ private slots:
         p.waehlen("optSaegezahn");
         f.element<Regler>("sldZeitablenkung")->setzeWert(700);
         p.lauf(1400); // one wrap, and a trace of 480 pixels after it
-        const QImage &puffer = f.element<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = f.element<Bildschirm>("Picture1")->bild();
         const QRect kasten(Form1Rechteck("Picture1"));
         const auto kante = [dpr](int fenster) { return geraetekante(fenster, dpr); };
         const QPoint ecke(kante(kasten.left() + 2), kante(kasten.top() + 2));
@@ -175,14 +175,14 @@ private slots:
                 = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
             long n = 0;
             gruen = fadenkreuz = 0;
-            for (int y = 0; y < puffer.height(); ++y)
-                for (int x = 0; x < puffer.width(); ++x) {
+            for (int y = 0; y < bild.height(); ++y)
+                for (int x = 0; x < bild.width(); ++x) {
                     const QRgb ist = farbe(fenster, ecke.x() + x, ecke.y() + y);
                     if (ist == Grau) {
                         ++fadenkreuz;
                         continue;
                     }
-                    const QRgb soll = farbe(puffer, x, y);
+                    const QRgb soll = farbe(bild, x, y);
                     n += ist != soll;
                     gruen += soll == Gruen;
                 }
@@ -193,7 +193,7 @@ private slots:
         // Nothing else is grey: at most two lines of a whole number of device pixels, as wide as
         // the drawing area.
         const int dicke = std::max(1, int(std::floor(dpr)));
-        QVERIFY(fadenkreuz <= 2L * dicke * puffer.width());
+        QVERIFY(fadenkreuz <= 2L * dicke * bild.width());
     }
 
     void scharfBeiVerhaeltnisZwei()
@@ -208,7 +208,7 @@ private slots:
             f.element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
 
         auto *schirm = f.element<Bildschirm>("Picture1");
-        const QImage &bild = schirm->puffer();
+        const QImage &bild = schirm->bild();
         QCOMPARE(bild.size(), QSize(1000, 1000));
         QCOMPARE(bild.devicePixelRatio(), 2.0);
 

@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(p->s().StrahlX, 7 * (10 * 0.001));
 
         // The trace stays, on the backing image and in the window.
-        const QImage &bild = p->e<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = p->e<Bildschirm>("Picture1")->bild();
         QVERIFY(gruen(bild, 0, 249));
         QVERIFY(gruen(p->f.grab().toImage(), 19, 266));
 
@@ -64,7 +64,7 @@ private slots:
         p->e<Regler>("sldZeitablenkung")->setzeWert(1000); // one pixel a step
         p->lauf(500);
         QCOMPARE(p->s().StrahlX, 500.0); // exactly at the edge: no wrap yet
-        const QImage &bild = p->e<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = p->e<Bildschirm>("Picture1")->bild();
         QVERIFY(gruen(bild, 498, 249));
         p->lauf(1); // draws 499 -> 500, advances to 501, clears in the same step
         QCOMPARE(p->s().StrahlX, 0.0);
@@ -322,7 +322,7 @@ private slots:
         p->e<Regler>("sldZeitablenkung")->setzeWert(700);
         p->lauf(1200); // wraps once: a trace across the screen and a new one beginning
         auto *schirm = p->e<Bildschirm>("Picture1");
-        const QImage &bild = schirm->puffer();
+        const QImage &bild = schirm->bild();
         int anders = -1, spur = 0;
         // The last frame reaches the window system with the next repaint.
         QTRY_COMPARE_WITH_TIMEOUT(

@@ -430,7 +430,7 @@ private slots:
         f->setzeTreiber({});
         QVERIFY(!p->grenzeErreicht());
         QCOMPARE(schritte, 600);
-        const QImage &bild = f->element<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = f->element<Bildschirm>("Picture1")->bild();
         int abseits = 0; // trace away from the centre line: the sine's swing
         for (int y = 0; y < 500; ++y)
             for (int x = 0; x < 500; ++x)
