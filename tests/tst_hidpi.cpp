@@ -22,10 +22,10 @@ using namespace oszi;
 
 namespace {
 
-// Where Qt puts a widget's edge at window pixel `fenster` on the device grid: rounded half up.
-int geraetekante(int fenster, qreal dpr)
+// Where Qt puts a widget's edge at window pixel `fensterpixel` on the device grid: rounded half up.
+int geraetekante(int fensterpixel, qreal dpr)
 {
-    return int(std::floor(fenster * dpr + 0.5));
+    return int(std::floor(fensterpixel * dpr + 0.5));
 }
 
 } // namespace
@@ -42,14 +42,15 @@ private slots:
         const qreal dpr = f.devicePixelRatioF();
         QCOMPARE(dpr, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
         const int dicke = std::max(1, int(std::floor(dpr)));
-        const QImage fenster = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fensterbild = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Across the line, device pixels of the window: grey exactly where the line is, black
         // (the empty screen) beside it, nothing in between.
         auto quer = [&](bool waagrecht, int entlang) {
             QString muster;
             const int mitte = int(((waagrecht ? 267 : 269) + 0.5) * dpr);
             for (int q = mitte - 4; q <= mitte + 4; ++q) {
-                const QRgb c = waagrecht ? farbe(fenster, entlang, q) : farbe(fenster, q, entlang);
+                const QRgb c
+                    = waagrecht ? farbe(fensterbild, entlang, q) : farbe(fensterbild, q, entlang);
                 muster += c == Grau ? '#' : c == Schwarz ? '.' : '?';
             }
             return muster;
@@ -91,7 +92,7 @@ private slots:
         bild.fill(Qt::transparent);
         f.render(&bild, QPoint(), QRegion(), QWidget::DrawChildren);
         const QRect kasten(Form1Rechteck("Picture1"));
-        const auto kante = [dpr](int fenster) { return geraetekante(fenster, dpr); };
+        const auto kante = [dpr](int fensterpixel) { return geraetekante(fensterpixel, dpr); };
         const QRect d(QPoint(kante(kasten.left()), kante(kasten.top())),
             QPoint(kante(kasten.right() + 1) - 1, kante(kasten.bottom() + 1) - 1));
         QRect unbemalt;
@@ -167,17 +168,17 @@ private slots:
         p.lauf(1400); // one wrap, and a trace of 480 pixels after it
         const QImage &bild = f.element<Bildschirm>("Picture1")->bild();
         const QRect kasten(Form1Rechteck("Picture1"));
-        const auto kante = [dpr](int fenster) { return geraetekante(fenster, dpr); };
+        const auto kante = [dpr](int fensterpixel) { return geraetekante(fensterpixel, dpr); };
         const QPoint ecke(kante(kasten.left() + 2), kante(kasten.top() + 2));
         long gruen = 0, fadenkreuz = 0;
         auto anders = [&] {
-            const QImage fenster
+            const QImage fensterbild
                 = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
             long n = 0;
             gruen = fadenkreuz = 0;
             for (int y = 0; y < bild.height(); ++y)
                 for (int x = 0; x < bild.width(); ++x) {
-                    const QRgb ist = farbe(fenster, ecke.x() + x, ecke.y() + y);
+                    const QRgb ist = farbe(fensterbild, ecke.x() + x, ecke.y() + y);
                     if (ist == Grau) {
                         ++fadenkreuz;
                         continue;
@@ -230,22 +231,22 @@ private slots:
 
         // What the window shows: device pixels, only the three colours of the screen (no blur
         // from a scaled image), the crosshair 2 device pixels wide on row and column 250.
-        const QImage fenster = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(fenster.size(), QSize(1400, 1278));
+        const QImage fensterbild = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(fensterbild.size(), QSize(1400, 1278));
         QSet<QRgb> farben;
         for (int y = 2 * 17; y < 2 * 517; ++y)
             for (int x = 2 * 19; x < 2 * 519; ++x)
-                farben.insert(farbe(fenster, x, y));
+                farben.insert(farbe(fensterbild, x, y));
         QCOMPARE(farben, (QSet<QRgb> { Schwarz, Gruen, Grau }));
         for (int d : { 0, 1 }) {
-            QCOMPARE(farbe(fenster, 2 * 269 + d, 2 * 100), Grau); // column 250
-            QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 + d), Grau); // row 250
+            QCOMPARE(farbe(fensterbild, 2 * 269 + d, 2 * 100), Grau); // column 250
+            QCOMPARE(farbe(fensterbild, 2 * 450, 2 * 267 + d), Grau); // row 250
         }
-        QCOMPARE(farbe(fenster, 2 * 269 + 2, 2 * 100), Schwarz);
-        QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 - 1), Schwarz);
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 99)), Gruen);
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 100) + 1), Gruen);
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 101)), Schwarz);
+        QCOMPARE(farbe(fensterbild, 2 * 269 + 2, 2 * 100), Schwarz);
+        QCOMPARE(farbe(fensterbild, 2 * 450, 2 * 267 - 1), Schwarz);
+        QCOMPARE(farbe(fensterbild, 2 * (19 + 150), 2 * (17 + 99)), Gruen);
+        QCOMPARE(farbe(fensterbild, 2 * (19 + 150), 2 * (17 + 100) + 1), Gruen);
+        QCOMPARE(farbe(fensterbild, 2 * (19 + 150), 2 * (17 + 101)), Schwarz);
     }
 };
 

@@ -70,8 +70,8 @@ private slots:
         QCOMPARE(p->s().StrahlX, 0.0);
         QCOMPARE(gruenePixel(bild), 0);
         // The crosshair is no drawing: it is still on the screen.
-        const QImage fenster = p->f.grab().toImage();
-        QCOMPARE(farbe(fenster, 269, 100), Grau);
+        const QImage fensterbild = p->f.grab().toImage();
+        QCOMPARE(farbe(fensterbild, 269, 100), Grau);
         p->lauf(2);
         QVERIFY(gruen(bild, 0, 249));
         QCOMPARE(p->s().StrahlX, 2.0);
@@ -327,16 +327,16 @@ private slots:
         // The last frame reaches the window system with the next repaint.
         QTRY_COMPARE_WITH_TIMEOUT(
             [&] {
-                const QImage fenster = p->f.screen()
-                                           ->grabWindow(p->f.winId())
-                                           .toImage()
-                                           .convertToFormat(QImage::Format_RGB32);
+                const QImage fensterbild = p->f.screen()
+                                               ->grabWindow(p->f.winId())
+                                               .toImage()
+                                               .convertToFormat(QImage::Format_RGB32);
                 anders = spur = 0;
                 for (int y = 0; y < 500; ++y)
                     for (int x = 0; x < 500; ++x) {
                         const QRgb soll = (x == 250 || y == 250) ? Grau : farbe(bild, x, y);
                         const QPoint q = SchirmImFenster + QPoint(x, y);
-                        anders += farbe(fenster, q.x(), q.y()) != soll;
+                        anders += farbe(fensterbild, q.x(), q.y()) != soll;
                         spur += soll == Gruen;
                     }
                 return anders;

@@ -121,7 +121,7 @@ QRectF Bildschirm::aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal 
     const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
     // Rounded half up, as Qt rounds a widget's own edges onto the device grid: the border then
     // meets the box's edge, and the pixels either side of a half are shared out evenly.
-    auto geraet = [dpr](qreal fenster) { return std::floor(fenster * dpr + 0.5); };
+    auto geraet = [dpr](qreal fensterpixel) { return std::floor(fensterpixel * dpr + 0.5); };
     return QRectF(QPointF(geraet(ort.x() + links), geraet(ort.y() + oben)) / dpr,
         QPointF(geraet(ort.x() + rechts), geraet(ort.y() + unten)) / dpr)
         .translated(-ort);
@@ -162,9 +162,10 @@ void Bildschirm::objekteZeichnen(QPainter &p) const
     const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
     const QPointF flaeche
         = ort + QPointF(Einfassung, Einfassung); // the drawing area's origin in the window
-    auto geraet = [dpr](qreal fenster) { return runden(fenster * dpr); };
-    auto mitte
-        = [dpr, dicke](qreal fenster) { return runden((fenster + 0.5) * dpr - dicke / 2.0); };
+    auto geraet = [dpr](qreal fensterpixel) { return runden(fensterpixel * dpr); };
+    auto mitte = [dpr, dicke](qreal fensterpixel) {
+        return runden((fensterpixel + 0.5) * dpr - dicke / 2.0);
+    };
     for (const Objekt &o : m_objekte) {
         const QLine &l = o.linie;
         const int x0 = std::min(l.x1(), l.x2()), x1 = std::max(l.x1(), l.x2());
