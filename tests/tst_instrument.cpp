@@ -31,7 +31,7 @@ class TstInstrument : public PultTest
     Q_OBJECT
 
 private slots:
-    void startStoppUndNeustart()
+    void laufStoppUndNeustart()
     {
         QCOMPARE(p->knopf()->text(), QStringLiteral("Start"));
         QString waehrend;

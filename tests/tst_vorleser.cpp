@@ -353,7 +353,7 @@ private slots:
 
     // Start and stop by Space: the button's new caption reaches the bus as text, and nothing
     // else is said while the beam runs.
-    void startUndStopp()
+    void laufUndStopp()
     {
         taste(0xff09); // Tab: to the button
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Start"), 20000);
