@@ -65,10 +65,10 @@ private slots:
                 QCOMPARE(breiten.last(), dicke);
                 QVERIFY2(m.contains(QString(dicke, '#')), qPrintable(m));
                 // On the screen's centre row (column) 250: window row 267 (column 269).
-                const int zeile = waagrecht ? 267 : 269;
-                const int erste = int((zeile + 0.5) * dpr) - 4 + int(m.indexOf('#'));
-                QVERIFY(erste >= std::floor(zeile * dpr));
-                QVERIFY(erste + dicke <= std::ceil((zeile + 1) * dpr));
+                const int bildzeile = waagrecht ? 267 : 269;
+                const int erste = int((bildzeile + 0.5) * dpr) - 4 + int(m.indexOf('#'));
+                QVERIFY(erste >= std::floor(bildzeile * dpr));
+                QVERIFY(erste + dicke <= std::ceil((bildzeile + 1) * dpr));
             }
         qInfo("pixel ratio %.2f: the crosshair is %d device pixels wide", dpr, breiten.first());
     }
@@ -139,12 +139,12 @@ private slots:
             { 2, { 4, 1000, 4 }, { 4, 1000, 4 } },
             { 3, { 6, 1500, 6 }, { 6, 1500, 6 } },
         };
-        const auto zeile = std::find_if(std::begin(tabelle), std::end(tabelle),
+        const auto fall = std::find_if(std::begin(tabelle), std::end(tabelle),
             [dpr](const auto &z) { return z.verhaeltnis == dpr; });
-        QVERIFY2(zeile != std::end(tabelle), qPrintable(QString::number(dpr)));
+        QVERIFY2(fall != std::end(tabelle), qPrintable(QString::number(dpr)));
         QCOMPARE(kasten.topLeft(), QPoint(17, 15));
-        QCOMPARE(querschnitt(true), zeile->quer);
-        QCOMPARE(querschnitt(false), zeile->hoch);
+        QCOMPARE(querschnitt(true), fall->quer);
+        QCOMPARE(querschnitt(false), fall->hoch);
         qInfo("pixel ratio %.2f: border %d + %d device pixels, drawing area %d", dpr,
             querschnitt(true)[0], querschnitt(true)[2], querschnitt(true)[1]);
     }

@@ -300,25 +300,25 @@ private slots:
         // The options selected first: manual after a wave greys the frequency slider.
         QTest::addColumn<QStringList>("optionen");
         QTest::addColumn<int>("wert");
-        auto zeile = [](const char *name, const char *regler, QVariant w, int wert,
-                         QStringList optionen = {}) {
+        auto fall = [](const char *name, const char *regler, QVariant w, int wert,
+                        QStringList optionen = {}) {
             QTest::newRow(name) << QString::fromLatin1(regler) << w << optionen << wert;
         };
         const double unendlich = std::numeric_limits<double>::infinity();
-        zeile("in Reichweite", "sldZeitablenkung", 500.0, 500);
-        zeile("ganze Zahl", "sldZeitablenkung", QVariant(qlonglong(700)), 700);
-        zeile("1e12", "sldZeitablenkung", 1e12, 1000);
-        zeile("+unendlich", "sldZeitablenkung", unendlich, 1000);
-        zeile("-unendlich", "sldZeitablenkung", -unendlich, 0);
-        zeile("2 hoch 31", "sldZeitablenkung", 2147483648.0, 1000);
-        zeile("-2 hoch 31 - 1", "sldZeitablenkung", -2147483649.0, 0);
-        zeile("NaN", "sldZeitablenkung", std::numeric_limits<double>::quiet_NaN(), 10);
-        zeile("keine Zahl", "sldZeitablenkung", QStringLiteral("viel"), 10);
-        zeile("2,5 gerade", "sldZeitablenkung", 2.5, 2);
-        zeile("3,5 gerade", "sldZeitablenkung", 3.5, 4);
-        zeile("Auslenkung", "sldAmplitude", 100.0, 100);
-        zeile("Frequenz gesperrt", "sldFrequenz", 7.0, 100, { "optSinus", "optManuell" });
-        zeile("Frequenz freigegeben", "sldFrequenz", 7.0, 7, { "optSinus" });
+        fall("in Reichweite", "sldZeitablenkung", 500.0, 500);
+        fall("ganze Zahl", "sldZeitablenkung", QVariant(qlonglong(700)), 700);
+        fall("1e12", "sldZeitablenkung", 1e12, 1000);
+        fall("+unendlich", "sldZeitablenkung", unendlich, 1000);
+        fall("-unendlich", "sldZeitablenkung", -unendlich, 0);
+        fall("2 hoch 31", "sldZeitablenkung", 2147483648.0, 1000);
+        fall("-2 hoch 31 - 1", "sldZeitablenkung", -2147483649.0, 0);
+        fall("NaN", "sldZeitablenkung", std::numeric_limits<double>::quiet_NaN(), 10);
+        fall("keine Zahl", "sldZeitablenkung", QStringLiteral("viel"), 10);
+        fall("2,5 gerade", "sldZeitablenkung", 2.5, 2);
+        fall("3,5 gerade", "sldZeitablenkung", 3.5, 4);
+        fall("Auslenkung", "sldAmplitude", 100.0, 100);
+        fall("Frequenz gesperrt", "sldFrequenz", 7.0, 100, { "optSinus", "optManuell" });
+        fall("Frequenz freigegeben", "sldFrequenz", 7.0, 7, { "optSinus" });
     }
     void schreibenWieEingabe()
     {
