@@ -235,13 +235,13 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     qInstallMessageHandler(o.vorherigeAusgabe);
     QLoggingCategory::installFilter(o.vorherigerFilter);
     const std::string plattform = QGuiApplication::platformName().toStdString();
-    const QScreen *schirm = QGuiApplication::primaryScreen();
+    const QScreen *monitor = QGuiApplication::primaryScreen();
     Befund fehler;
-    if (!schirm) {
+    if (!monitor) {
         fehler = { "„" + plattform + "“ hat keinen Bildschirm",
             "\"" + plattform + "\" has no screen" };
-    } else if (schirm->depth() < MindestFarbtiefe) {
-        const std::string tiefe = std::to_string(schirm->depth());
+    } else if (monitor->depth() < MindestFarbtiefe) {
+        const std::string tiefe = std::to_string(monitor->depth());
         const std::string mindestens = std::to_string(MindestFarbtiefe);
         const QByteArray offen = QGuiApplication::platformName().toUtf8();
         const Befund anzeige = Fenstersystem::fuer(offen).anzeigeName(offen, o.start);
