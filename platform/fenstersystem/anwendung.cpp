@@ -241,13 +241,13 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
         fehler = { "„" + plattform + "“ hat keinen Bildschirm",
             "\"" + plattform + "\" has no screen" };
     } else if (monitor->depth() < MindestFarbtiefe) {
-        const std::string tiefe = std::to_string(monitor->depth());
+        const std::string farbtiefe = std::to_string(monitor->depth());
         const std::string mindestens = std::to_string(MindestFarbtiefe);
         const QByteArray offen = QGuiApplication::platformName().toUtf8();
         const Befund anzeige = Fenstersystem::fuer(offen).anzeigeName(offen, o.start);
-        fehler = { "die " + anzeige.deutsch + " hat " + tiefe
+        fehler = { "die " + anzeige.deutsch + " hat " + farbtiefe
                 + " Bit Farbtiefe, das Fenster braucht mindestens " + mindestens,
-            "the " + anzeige.englisch + " has a colour depth of " + tiefe
+            "the " + anzeige.englisch + " has a colour depth of " + farbtiefe
                 + " bits, the window needs at least " + mindestens };
     }
     if (!fehler.deutsch.empty()) {
