@@ -158,8 +158,9 @@ private slots:
         // The frame lies behind the options.
         auto *rahmen = f->element<QWidget>("Frame1");
         QVERIFY(rahmen->findChildren<QWidget *>().isEmpty());
-        const QObjectList kinder = f->children();
-        QVERIFY(kinder.indexOf(rahmen) < kinder.indexOf(f->element<QWidget>("optManuell")));
+        const QObjectList unterknoten = f->children();
+        QVERIFY(
+            unterknoten.indexOf(rahmen) < unterknoten.indexOf(f->element<QWidget>("optManuell")));
         QCOMPARE(f->childAt(590, 50), f->element<QWidget>("optManuell"));
     }
 
