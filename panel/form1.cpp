@@ -23,10 +23,10 @@ namespace oszi {
 
 // The sweep's surroundings, on the real controls. Marker moves and lines reach the widgets
 // at the display's pace; their positions and the backing image change at once.
-class Form1::Lauf final : public Umfeld
+class Form1::Pultumfeld final : public Umfeld
 {
 public:
-    explicit Lauf(Form1 &f)
+    explicit Pultumfeld(Form1 &f)
         : m_f(f)
     {
     }
@@ -81,7 +81,7 @@ Form1::Form1(QWidget *parent)
     , lblAmplitude(element<QLabel>("lblAmplitude"))
     , Shape2(element<Marke>("Shape2"))
     , Shape1(element<Marke>("Shape1"))
-    , m_lauf(std::make_unique<Lauf>(*this))
+    , m_umfeld(std::make_unique<Pultumfeld>(*this))
 {
     setWindowIcon(Form1Symbol());
 
@@ -133,7 +133,7 @@ void Form1::cmdStartStop_Click()
         if (m_tiefe >= MaxTiefe)
             return;
         ++m_tiefe;
-        Strahllauf(m_strahl, *m_lauf, &schrittprofil());
+        Strahllauf(m_strahl, *m_umfeld, &schrittprofil());
         --m_tiefe;
         nachziehen();
         schirmBeschreiben();

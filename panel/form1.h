@@ -6,7 +6,7 @@
 // window and its controls from Form1Layout() and raises Load. The beam state (Strahl) lives
 // here, as long as the window. A click on "Start" runs the sweep loop (Strahllauf) inside
 // cmdStartStop's Click handler; the loop talks to the window only through the narrow
-// interface that Lauf implements on the real controls, and pumps the window's events once a
+// interface that Pultumfeld implements on the real controls, and pumps the window's events once a
 // step, so every other handler here, including the stopping click, runs nested inside that
 // pump, between two steps. The operating mode is held in no variable: it is the selected
 // option button, asked afresh wherever it matters.
@@ -62,7 +62,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class Lauf;
+    class Pultumfeld;
 
     void cmdStartStop_Click();
     void chkKoordAnzeigen_Click();
@@ -90,7 +90,7 @@ private:
     Marke *const Shape2;
     Marke *const Shape1;
     Ansage m_ansage { *this }; // what a screen reader is told of the window as it changes
-    std::unique_ptr<Lauf> m_lauf;
+    std::unique_ptr<Pultumfeld> m_umfeld;
     int m_tiefe = 0;
     bool m_schliesst = false; // the window is closing: no sweep starts again
 };

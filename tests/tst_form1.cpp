@@ -94,30 +94,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("sichtbar");
         QTest::addColumn<int>("ausrichtung"); // labels: Qt::Alignment's horizontal part; else 0
-        auto zeile = [](const char *n, QRect r, const char *t, bool s = true, int a = 0) {
+        auto fall = [](const char *n, QRect r, const char *t, bool s = true, int a = 0) {
             QTest::newRow(n) << QString(n) << r << QString::fromUtf8(t) << s << a;
         };
-        zeile("chkKoordAnzeigen", { 32, 600, 137, 25 }, "Koordinaten anzeigen");
-        zeile("sldZeitablenkung", { 24, 536, 489, 41 }, "");
-        zeile("optSaegezahn", { 584, 120, 81, 19 }, "Sägezahn");
-        zeile("optRechteck", { 584, 88, 81, 27 }, "Rechteck");
-        zeile("optManuell", { 584, 40, 81, 21 }, "manuell");
-        zeile("optSinus", { 584, 64, 80, 23 }, "Sinus");
-        zeile("sldFrequenz", { 608, 168, 42, 359 }, "");
-        zeile("sldAmplitude", { 535, 4, 32, 526 }, "");
-        zeile("cmdStartStop", { 536, 568, 147, 37 }, "Start");
-        zeile("Picture1", { 17, 15, 504, 504 }, "");
-        zeile("Frame1", { 576, 16, 105, 129 }, "Vertikalablenkung");
-        zeile("Label6", { 488, 576, 25, 17 }, "Max", true, Qt::AlignLeft);
-        zeile("Label1", { 24, 576, 25, 17 }, "Aus", true, Qt::AlignLeft);
-        zeile("lblAuslenkung", { 520, 536, 65, 17 }, "Auslenkung", true, Qt::AlignHCenter);
-        zeile("Label5", { 224, 584, 89, 17 }, "Zeitablenkung", true, Qt::AlignHCenter);
-        zeile("Label4", { 656, 176, 25, 17 }, "Max", true, Qt::AlignLeft);
-        zeile("Label3", { 656, 504, 33, 17 }, "Min", true, Qt::AlignLeft);
-        zeile("Label2", { 601, 536, 57, 17 }, "Frequenz", true, Qt::AlignHCenter);
-        zeile("lblAmplitude", { 523, 536, 57, 17 }, "Amplitude", false, Qt::AlignHCenter);
-        zeile("Shape2", { 12, 520, 13, 11 }, "");
-        zeile("Shape1", { 520, 262, 13, 11 }, "");
+        fall("chkKoordAnzeigen", { 32, 600, 137, 25 }, "Koordinaten anzeigen");
+        fall("sldZeitablenkung", { 24, 536, 489, 41 }, "");
+        fall("optSaegezahn", { 584, 120, 81, 19 }, "Sägezahn");
+        fall("optRechteck", { 584, 88, 81, 27 }, "Rechteck");
+        fall("optManuell", { 584, 40, 81, 21 }, "manuell");
+        fall("optSinus", { 584, 64, 80, 23 }, "Sinus");
+        fall("sldFrequenz", { 608, 168, 42, 359 }, "");
+        fall("sldAmplitude", { 535, 4, 32, 526 }, "");
+        fall("cmdStartStop", { 536, 568, 147, 37 }, "Start");
+        fall("Picture1", { 17, 15, 504, 504 }, "");
+        fall("Frame1", { 576, 16, 105, 129 }, "Vertikalablenkung");
+        fall("Label6", { 488, 576, 25, 17 }, "Max", true, Qt::AlignLeft);
+        fall("Label1", { 24, 576, 25, 17 }, "Aus", true, Qt::AlignLeft);
+        fall("lblAuslenkung", { 520, 536, 65, 17 }, "Auslenkung", true, Qt::AlignHCenter);
+        fall("Label5", { 224, 584, 89, 17 }, "Zeitablenkung", true, Qt::AlignHCenter);
+        fall("Label4", { 656, 176, 25, 17 }, "Max", true, Qt::AlignLeft);
+        fall("Label3", { 656, 504, 33, 17 }, "Min", true, Qt::AlignLeft);
+        fall("Label2", { 601, 536, 57, 17 }, "Frequenz", true, Qt::AlignHCenter);
+        fall("lblAmplitude", { 523, 536, 57, 17 }, "Amplitude", false, Qt::AlignHCenter);
+        fall("Shape2", { 12, 520, 13, 11 }, "");
+        fall("Shape1", { 520, 262, 13, 11 }, "");
     }
     void steuerelemente()
     {
@@ -160,8 +160,9 @@ private slots:
         // The frame lies behind the options.
         auto *rahmen = f->element<QWidget>("Frame1");
         QVERIFY(rahmen->findChildren<QWidget *>().isEmpty());
-        const QObjectList kinder = f->children();
-        QVERIFY(kinder.indexOf(rahmen) < kinder.indexOf(f->element<QWidget>("optManuell")));
+        const QObjectList unterknoten = f->children();
+        QVERIFY(
+            unterknoten.indexOf(rahmen) < unterknoten.indexOf(f->element<QWidget>("optManuell")));
         QCOMPARE(f->childAt(590, 50), f->element<QWidget>("optManuell"));
     }
 
@@ -251,20 +252,20 @@ private slots:
         QTest::addColumn<QPoint>("auf");
         QTest::addColumn<uint>("farbe");
         QTest::addColumn<QPoint>("daneben");
-        auto zeile = [](const char *name, QPoint auf, QRgb farbe, QPoint daneben) {
+        auto fall = [](const char *name, QPoint auf, QRgb farbe, QPoint daneben) {
             QTest::newRow(name) << auf << uint(farbe) << daneben;
         };
-        zeile("Bildschirm links", { 17, 100 }, 0x9f9f9f, { 16, 100 });
-        zeile("Bildschirm oben", { 100, 15 }, 0x9f9f9f, { 100, 14 });
-        zeile("Bildschirm rechts", { 520, 100 }, 0xffffff, { 521, 100 });
-        zeile("Bildschirm unten", { 100, 518 }, 0xffffff, { 100, 519 });
-        zeile("Rille der Zeitablenkung", { 200, 554 }, 0x9f9f9f, { 200, 553 });
-        zeile("Rille der Frequenz", { 627, 300 }, 0x9f9f9f, { 626, 300 });
-        zeile("Rille der Auslenkung", { 551, 300 }, 0x9f9f9f, { 550, 300 });
-        zeile("Rahmen oben", { 600, 34 }, 0xd7d7d7, { 600, 33 });
-        zeile("Rahmen links", { 577, 90 }, 0xd7d7d7, { 576, 90 });
-        zeile("Rahmen rechts", { 680, 90 }, 0xd7d7d7, { 681, 90 });
-        zeile("Rahmen unten", { 600, 144 }, 0xd7d7d7, { 600, 145 });
+        fall("Bildschirm links", { 17, 100 }, 0x9f9f9f, { 16, 100 });
+        fall("Bildschirm oben", { 100, 15 }, 0x9f9f9f, { 100, 14 });
+        fall("Bildschirm rechts", { 520, 100 }, 0xffffff, { 521, 100 });
+        fall("Bildschirm unten", { 100, 518 }, 0xffffff, { 100, 519 });
+        fall("Rille der Zeitablenkung", { 200, 554 }, 0x9f9f9f, { 200, 553 });
+        fall("Rille der Frequenz", { 627, 300 }, 0x9f9f9f, { 626, 300 });
+        fall("Rille der Auslenkung", { 551, 300 }, 0x9f9f9f, { 550, 300 });
+        fall("Rahmen oben", { 600, 34 }, 0xd7d7d7, { 600, 33 });
+        fall("Rahmen links", { 577, 90 }, 0xd7d7d7, { 576, 90 });
+        fall("Rahmen rechts", { 680, 90 }, 0xd7d7d7, { 681, 90 });
+        fall("Rahmen unten", { 600, 144 }, 0xd7d7d7, { 600, 145 });
     }
     void linienWieImLayout()
     {

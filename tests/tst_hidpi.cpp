@@ -22,10 +22,10 @@ using namespace oszi;
 
 namespace {
 
-// Where Qt puts a widget's edge at window pixel `fenster` on the device grid: rounded half up.
-int geraetekante(int fenster, qreal dpr)
+// Where Qt puts a widget's edge at window pixel `fensterpixel` on the device grid: rounded half up.
+int geraetekante(int fensterpixel, qreal dpr)
 {
-    return int(std::floor(fenster * dpr + 0.5));
+    return int(std::floor(fensterpixel * dpr + 0.5));
 }
 
 } // namespace
@@ -42,14 +42,15 @@ private slots:
         const qreal dpr = f.devicePixelRatioF();
         QCOMPARE(dpr, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
         const int dicke = std::max(1, int(std::floor(dpr)));
-        const QImage fenster = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fensterbild = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Across the line, device pixels of the window: grey exactly where the line is, black
         // (the empty screen) beside it, nothing in between.
         auto quer = [&](bool waagrecht, int entlang) {
             QString muster;
             const int mitte = int(((waagrecht ? 267 : 269) + 0.5) * dpr);
             for (int q = mitte - 4; q <= mitte + 4; ++q) {
-                const QRgb c = waagrecht ? farbe(fenster, entlang, q) : farbe(fenster, q, entlang);
+                const QRgb c
+                    = waagrecht ? farbe(fensterbild, entlang, q) : farbe(fensterbild, q, entlang);
                 muster += c == Grau ? '#' : c == Schwarz ? '.' : '?';
             }
             return muster;
@@ -64,10 +65,10 @@ private slots:
                 QCOMPARE(breiten.last(), dicke);
                 QVERIFY2(m.contains(QString(dicke, '#')), qPrintable(m));
                 // On the screen's centre row (column) 250: window row 267 (column 269).
-                const int zeile = waagrecht ? 267 : 269;
-                const int erste = int((zeile + 0.5) * dpr) - 4 + int(m.indexOf('#'));
-                QVERIFY(erste >= std::floor(zeile * dpr));
-                QVERIFY(erste + dicke <= std::ceil((zeile + 1) * dpr));
+                const int bildzeile = waagrecht ? 267 : 269;
+                const int erste = int((bildzeile + 0.5) * dpr) - 4 + int(m.indexOf('#'));
+                QVERIFY(erste >= std::floor(bildzeile * dpr));
+                QVERIFY(erste + dicke <= std::ceil((bildzeile + 1) * dpr));
             }
         qInfo("pixel ratio %.2f: the crosshair is %d device pixels wide", dpr, breiten.first());
     }
@@ -91,7 +92,7 @@ private slots:
         bild.fill(Qt::transparent);
         f.render(&bild, QPoint(), QRegion(), QWidget::DrawChildren);
         const QRect kasten(Form1Rechteck("Picture1"));
-        const auto kante = [dpr](int fenster) { return geraetekante(fenster, dpr); };
+        const auto kante = [dpr](int fensterpixel) { return geraetekante(fensterpixel, dpr); };
         const QRect d(QPoint(kante(kasten.left()), kante(kasten.top())),
             QPoint(kante(kasten.right() + 1) - 1, kante(kasten.bottom() + 1) - 1));
         QRect unbemalt;
@@ -138,12 +139,12 @@ private slots:
             { 2, { 4, 1000, 4 }, { 4, 1000, 4 } },
             { 3, { 6, 1500, 6 }, { 6, 1500, 6 } },
         };
-        const auto zeile = std::find_if(std::begin(tabelle), std::end(tabelle),
+        const auto fall = std::find_if(std::begin(tabelle), std::end(tabelle),
             [dpr](const auto &z) { return z.verhaeltnis == dpr; });
-        QVERIFY2(zeile != std::end(tabelle), qPrintable(QString::number(dpr)));
+        QVERIFY2(fall != std::end(tabelle), qPrintable(QString::number(dpr)));
         QCOMPARE(kasten.topLeft(), QPoint(17, 15));
-        QCOMPARE(querschnitt(true), zeile->quer);
-        QCOMPARE(querschnitt(false), zeile->hoch);
+        QCOMPARE(querschnitt(true), fall->quer);
+        QCOMPARE(querschnitt(false), fall->hoch);
         qInfo("pixel ratio %.2f: border %d + %d device pixels, drawing area %d", dpr,
             querschnitt(true)[0], querschnitt(true)[2], querschnitt(true)[1]);
     }
@@ -151,7 +152,7 @@ private slots:
     // After a sweep and its final frame the window, as the window system has it (a grab; none
     // on Wayland), shows exactly the backing image: every device pixel of the drawing area but
     // the crosshair's, which is drawn over it.
-    void fensterZeigtDenPuffer()
+    void fensterZeigtDasBild()
     {
         Pult p;
         Form1 &f = p.f;
@@ -165,24 +166,24 @@ private slots:
         p.waehlen("optSaegezahn");
         f.element<Regler>("sldZeitablenkung")->setzeWert(700);
         p.lauf(1400); // one wrap, and a trace of 480 pixels after it
-        const QImage &puffer = f.element<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = f.element<Bildschirm>("Picture1")->bild();
         const QRect kasten(Form1Rechteck("Picture1"));
-        const auto kante = [dpr](int fenster) { return geraetekante(fenster, dpr); };
+        const auto kante = [dpr](int fensterpixel) { return geraetekante(fensterpixel, dpr); };
         const QPoint ecke(kante(kasten.left() + 2), kante(kasten.top() + 2));
         long gruen = 0, fadenkreuz = 0;
         auto anders = [&] {
-            const QImage fenster
+            const QImage fensterbild
                 = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
             long n = 0;
             gruen = fadenkreuz = 0;
-            for (int y = 0; y < puffer.height(); ++y)
-                for (int x = 0; x < puffer.width(); ++x) {
-                    const QRgb ist = farbe(fenster, ecke.x() + x, ecke.y() + y);
+            for (int y = 0; y < bild.height(); ++y)
+                for (int x = 0; x < bild.width(); ++x) {
+                    const QRgb ist = farbe(fensterbild, ecke.x() + x, ecke.y() + y);
                     if (ist == Grau) {
                         ++fadenkreuz;
                         continue;
                     }
-                    const QRgb soll = farbe(puffer, x, y);
+                    const QRgb soll = farbe(bild, x, y);
                     n += ist != soll;
                     gruen += soll == Gruen;
                 }
@@ -193,7 +194,7 @@ private slots:
         // Nothing else is grey: at most two lines of a whole number of device pixels, as wide as
         // the drawing area.
         const int dicke = std::max(1, int(std::floor(dpr)));
-        QVERIFY(fadenkreuz <= 2L * dicke * puffer.width());
+        QVERIFY(fadenkreuz <= 2L * dicke * bild.width());
     }
 
     void scharfBeiVerhaeltnisZwei()
@@ -208,7 +209,7 @@ private slots:
             f.element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
 
         auto *schirm = f.element<Bildschirm>("Picture1");
-        const QImage &bild = schirm->puffer();
+        const QImage &bild = schirm->bild();
         QCOMPARE(bild.size(), QSize(1000, 1000));
         QCOMPARE(bild.devicePixelRatio(), 2.0);
 
@@ -230,22 +231,22 @@ private slots:
 
         // What the window shows: device pixels, only the three colours of the screen (no blur
         // from a scaled image), the crosshair 2 device pixels wide on row and column 250.
-        const QImage fenster = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(fenster.size(), QSize(1400, 1278));
+        const QImage fensterbild = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(fensterbild.size(), QSize(1400, 1278));
         QSet<QRgb> farben;
         for (int y = 2 * 17; y < 2 * 517; ++y)
             for (int x = 2 * 19; x < 2 * 519; ++x)
-                farben.insert(farbe(fenster, x, y));
+                farben.insert(farbe(fensterbild, x, y));
         QCOMPARE(farben, (QSet<QRgb> { Schwarz, Gruen, Grau }));
         for (int d : { 0, 1 }) {
-            QCOMPARE(farbe(fenster, 2 * 269 + d, 2 * 100), Grau); // column 250
-            QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 + d), Grau); // row 250
+            QCOMPARE(farbe(fensterbild, 2 * 269 + d, 2 * 100), Grau); // column 250
+            QCOMPARE(farbe(fensterbild, 2 * 450, 2 * 267 + d), Grau); // row 250
         }
-        QCOMPARE(farbe(fenster, 2 * 269 + 2, 2 * 100), Schwarz);
-        QCOMPARE(farbe(fenster, 2 * 450, 2 * 267 - 1), Schwarz);
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 99)), Gruen);
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 100) + 1), Gruen);
-        QCOMPARE(farbe(fenster, 2 * (19 + 150), 2 * (17 + 101)), Schwarz);
+        QCOMPARE(farbe(fensterbild, 2 * 269 + 2, 2 * 100), Schwarz);
+        QCOMPARE(farbe(fensterbild, 2 * 450, 2 * 267 - 1), Schwarz);
+        QCOMPARE(farbe(fensterbild, 2 * (19 + 150), 2 * (17 + 99)), Gruen);
+        QCOMPARE(farbe(fensterbild, 2 * (19 + 150), 2 * (17 + 100) + 1), Gruen);
+        QCOMPARE(farbe(fensterbild, 2 * (19 + 150), 2 * (17 + 101)), Schwarz);
     }
 };
 

@@ -29,7 +29,7 @@ class TstInstrument : public PultTest
     Q_OBJECT
 
 private slots:
-    void startStoppUndNeustart()
+    void laufStoppUndNeustart()
     {
         QCOMPARE(p->knopf()->text(), QStringLiteral("Start"));
         QString waehrend;
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(p->s().StrahlX, 0.07); // 0.01 a step
 
         // The trace stays, on the backing image and in the window.
-        const QImage &bild = p->e<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = p->e<Bildschirm>("Picture1")->bild();
         QVERIFY(gruen(bild, 0, 249));
         QVERIFY(gruen(p->f.grab().toImage(), 19, 266));
 
@@ -62,14 +62,14 @@ private slots:
         p->e<Regler>("sldZeitablenkung")->setzeWert(1000); // one pixel a step
         p->lauf(500);
         QCOMPARE(p->s().StrahlX, 500.0); // exactly at the edge: no wrap yet
-        const QImage &bild = p->e<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = p->e<Bildschirm>("Picture1")->bild();
         QVERIFY(gruen(bild, 498, 249));
         p->lauf(1); // draws 499 -> 500, advances to 501, clears in the same step
         QCOMPARE(p->s().StrahlX, 0.0);
         QCOMPARE(gruenePixel(bild), 0);
         // The crosshair is no drawing: it is still on the screen.
-        const QImage fenster = p->f.grab().toImage();
-        QCOMPARE(farbe(fenster, 269, 100), Grau);
+        const QImage fensterbild = p->f.grab().toImage();
+        QCOMPARE(farbe(fensterbild, 269, 100), Grau);
         p->lauf(2);
         QVERIFY(gruen(bild, 0, 249));
         QCOMPARE(p->s().StrahlX, 2.0);
@@ -335,21 +335,21 @@ private slots:
         p->e<Regler>("sldZeitablenkung")->setzeWert(700);
         p->lauf(1200); // wraps once: a trace across the screen and a new one beginning
         auto *schirm = p->e<Bildschirm>("Picture1");
-        const QImage &bild = schirm->puffer();
+        const QImage &bild = schirm->bild();
         int anders = -1, spur = 0;
         // The last frame reaches the window system with the next repaint.
         QTRY_COMPARE_WITH_TIMEOUT(
             [&] {
-                const QImage fenster = p->f.screen()
-                                           ->grabWindow(p->f.winId())
-                                           .toImage()
-                                           .convertToFormat(QImage::Format_RGB32);
+                const QImage fensterbild = p->f.screen()
+                                               ->grabWindow(p->f.winId())
+                                               .toImage()
+                                               .convertToFormat(QImage::Format_RGB32);
                 anders = spur = 0;
                 for (int y = 0; y < 500; ++y)
                     for (int x = 0; x < 500; ++x) {
                         const QRgb soll = (x == 250 || y == 250) ? Grau : farbe(bild, x, y);
                         const QPoint q = SchirmImFenster + QPoint(x, y);
-                        anders += farbe(fenster, q.x(), q.y()) != soll;
+                        anders += farbe(fensterbild, q.x(), q.y()) != soll;
                         spur += soll == Gruen;
                     }
                 return anders;

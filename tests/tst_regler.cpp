@@ -300,39 +300,39 @@ private slots:
     // The amplitude slider's thumb stands level with the screen row its value addresses:
     // window row 17 + value (top 4, height 526, 0 ... 500) or 267 + value (top 255, height 274,
     // 0 ... 250). Checked on the painted thumb: its centre line is drawn in the text colour.
-    void daumenAufDerZeileSeinesWerts_data()
+    void daumenAufDerBildzeileSeinesWerts_data()
     {
         QTest::addColumn<AmplitudenLage>("lage");
         QTest::addColumn<int>("wert");
-        QTest::addColumn<int>("zeile");
+        QTest::addColumn<int>("bildzeile");
         for (int w : { 0, 1, 100, 250, 333, 499, 500 })
             QTest::addRow("manuell %d", w) << AmplitudeManuell << w << SchirmImFenster.y() + w;
         for (int w : { 0, 1, 125, 249, 250 })
             QTest::addRow("Welle %d", w) << AmplitudeWelle << w << SchirmImFenster.y() + 250 + w;
     }
-    void daumenAufDerZeileSeinesWerts()
+    void daumenAufDerBildzeileSeinesWerts()
     {
         QFETCH(AmplitudenLage, lage);
         QFETCH(int, wert);
         const int oben = lage.oben, max = lage.max;
-        QFETCH(int, zeile);
+        QFETCH(int, bildzeile);
         ReglerFenster f;
         f.r->setzeWert(wert);
         f.r->setzeOben(float(oben));
         f.r->setzeHoehe(float(lage.hoehe));
         f.r->setzeMax(max);
         QCOMPARE(f.r->steuerelement()->geometry(), amplitudenRechteck(lage));
-        QCOMPARE(f.r->steuerelement()->y() + f.r->daumenMitte(), zeile);
+        QCOMPARE(f.r->steuerelement()->y() + f.r->daumenMitte(), bildzeile);
 
         const QImage bild = f.r->steuerelement()->grab().toImage();
         const QColor strich = f.r->steuerelement()->palette().color(QPalette::ButtonText);
         const int x = f.r->steuerelement()->width() / 2 + 2;
-        QCOMPARE(farbe(bild, x, zeile - oben), farbe(strich));
-        QVERIFY(farbe(bild, x, zeile - oben - 3) != farbe(strich));
-        QVERIFY(farbe(bild, x, zeile - oben + 3) != farbe(strich));
+        QCOMPARE(farbe(bild, x, bildzeile - oben), farbe(strich));
+        QVERIFY(farbe(bild, x, bildzeile - oben - 3) != farbe(strich));
+        QVERIFY(farbe(bild, x, bildzeile - oben + 3) != farbe(strich));
 
         // Dragging the thumb to a window row sets the value that row stands for.
-        const int ziel = zeile - wert + 77;
+        const int ziel = bildzeile - wert + 77;
         QSignalSpy meldungen(f.r, &Regler::geaendert);
         QTest::mousePress(f.r->steuerelement(), Qt::LeftButton, {}, f.punkt(f.r->daumenMitte()));
         QTest::mouseMove(f.r->steuerelement(), f.punkt(f.entlang(ziel)));

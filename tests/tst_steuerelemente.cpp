@@ -120,7 +120,7 @@ private slots:
         Bildschirm *b = f.schirm;
         b->linie(10, 100, 400, 100); // horizontal, 2 pixels wide
         b->linie(300, 0, 300, 499); // vertical, across the crosshair
-        const QImage &bild = b->puffer();
+        const QImage &bild = b->bild();
         QCOMPARE(bild.size(), QSize(500, 500));
         QCOMPARE(farbe(bild, 200, 99), Gruen);
         QCOMPARE(farbe(bild, 200, 100), Gruen);

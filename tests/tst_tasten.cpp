@@ -128,53 +128,50 @@ private slots:
         QTest::addColumn<QString>("folge");
         QTest::addColumn<int>("klicks");
         QTest::addColumn<int>("umschaltungen"); // of the check box
-        auto zeile = [](const char *name, Qt::Key taste, const char *folge, int klicks,
-                         int umschaltungen = 0) {
+        auto fall = [](const char *name, Qt::Key taste, const char *folge, int klicks,
+                        int umschaltungen = 0) {
             QTest::newRow(name) << int(taste) << QString::fromLatin1(folge) << klicks
                                 << umschaltungen;
         };
         // Return clicks on its press, Space on its release; the focus leaving the button ends
         // a press, so that its release clicks nothing.
-        zeile("Eingabe, Fokus weg und zurück", Qt::Key_Return, "halten weg zurueck los", 1);
-        zeile("Leertaste, Fokus weg und zurück", Qt::Key_Space, "halten weg zurueck los", 0);
-        zeile("Leertaste, Fokus weg, mit der Maus zurück", Qt::Key_Space,
+        fall("Eingabe, Fokus weg und zurück", Qt::Key_Return, "halten weg zurueck los", 1);
+        fall("Leertaste, Fokus weg und zurück", Qt::Key_Space, "halten weg zurueck los", 0);
+        fall("Leertaste, Fokus weg, mit der Maus zurück", Qt::Key_Space,
             "halten weg mauszurueck los", 0);
-        zeile("Leertaste, Fokus weg, mit einem Klick auf den Knopf zurück", Qt::Key_Space,
+        fall("Leertaste, Fokus weg, mit einem Klick auf den Knopf zurück", Qt::Key_Space,
             "halten weg mausknopfzurueck los", 1);
-        zeile("Leertaste, Mausklick auf den Knopf", Qt::Key_Space, "halten mausknopf los", 2);
-        zeile("Leertaste, Mausklick aufs Kästchen, dann auf den Knopf", Qt::Key_Space,
+        fall("Leertaste, Mausklick auf den Knopf", Qt::Key_Space, "halten mausknopf los", 2);
+        fall("Leertaste, Mausklick aufs Kästchen, dann auf den Knopf", Qt::Key_Space,
             "halten mauskaestchen mausknopf los", 1, 1);
-        zeile("Leertaste auf dem Kästchen, Mausklick auf den Knopf", Qt::Key_Space,
+        fall("Leertaste auf dem Kästchen, Mausklick auf den Knopf", Qt::Key_Space,
             "kaestchen halten mausknopf los", 1);
-        zeile("Leertaste, anderswo losgelassen, dann ein Druck", Qt::Key_Space,
+        fall("Leertaste, anderswo losgelassen, dann ein Druck", Qt::Key_Space,
             "halten weg los zurueck druck", 1);
-        zeile("Eingabe, anderswo losgelassen, dann ein Druck", Qt::Key_Return,
+        fall("Eingabe, anderswo losgelassen, dann ein Druck", Qt::Key_Return,
             "halten weg los zurueck druck", 2);
         // A key that went down while the window was unmapped, and the window mapped under the
         // pointer with no window manager to focus it, then focused.
-        zeile(
+        fall(
             "Leertaste, gedrückt ohne Fenster", Qt::Key_Space, "unsichtbar drueck sichtbar los", 0);
-        zeile(
-            "Eingabe, gedrückt ohne Fenster", Qt::Key_Return, "unsichtbar drueck sichtbar los", 0);
-        zeile("Leertaste, gedrückt ohne Fenster, dann der Fokus", Qt::Key_Space,
+        fall("Eingabe, gedrückt ohne Fenster", Qt::Key_Return, "unsichtbar drueck sichtbar los", 0);
+        fall("Leertaste, gedrückt ohne Fenster, dann der Fokus", Qt::Key_Space,
             "unsichtbar drueck sichtbar zurueck los", 0);
-        zeile("Eingabe, gedrückt ohne Fenster, dann der Fokus", Qt::Key_Return,
+        fall("Eingabe, gedrückt ohne Fenster, dann der Fokus", Qt::Key_Return,
             "unsichtbar drueck sichtbar zurueck los", 0);
         // No window manager: the input focus at PointerRoot, the keys go to the window under
         // the pointer, which Qt does not make active. A press there is the button's, one that
         // went down over another window is not, and the pointer leaving ends a press.
-        zeile("Leertaste ohne Fenstermanager", Qt::Key_Space, "zeigerfokus druck", 1);
-        zeile("Eingabe ohne Fenstermanager", Qt::Key_Return, "zeigerfokus druck", 1);
-        zeile(
-            "Leertaste ohne Fenstermanager, gehalten", Qt::Key_Space, "zeigerfokus halten los", 1);
-        zeile("Eingabe ohne Fenstermanager, gehalten", Qt::Key_Return, "zeigerfokus halten los", 1);
-        zeile(
-            "Leertaste ohne Fenstermanager, zweimal", Qt::Key_Space, "zeigerfokus druck druck", 2);
-        zeile("Leertaste über dem anderen Fenster gedrückt", Qt::Key_Space,
+        fall("Leertaste ohne Fenstermanager", Qt::Key_Space, "zeigerfokus druck", 1);
+        fall("Eingabe ohne Fenstermanager", Qt::Key_Return, "zeigerfokus druck", 1);
+        fall("Leertaste ohne Fenstermanager, gehalten", Qt::Key_Space, "zeigerfokus halten los", 1);
+        fall("Eingabe ohne Fenstermanager, gehalten", Qt::Key_Return, "zeigerfokus halten los", 1);
+        fall("Leertaste ohne Fenstermanager, zweimal", Qt::Key_Space, "zeigerfokus druck druck", 2);
+        fall("Leertaste über dem anderen Fenster gedrückt", Qt::Key_Space,
             "zeigeranderswo drueck zeigerfokus los", 0);
-        zeile("Eingabe über dem anderen Fenster gedrückt", Qt::Key_Return,
+        fall("Eingabe über dem anderen Fenster gedrückt", Qt::Key_Return,
             "zeigeranderswo drueck zeigerfokus los", 0);
-        zeile("Leertaste ohne Fenstermanager, Zeiger hinaus", Qt::Key_Space,
+        fall("Leertaste ohne Fenstermanager, Zeiger hinaus", Qt::Key_Space,
             "zeigerfokus halten zeigeranderswo los zeigerfokus", 0);
     }
     void folgen()

@@ -114,7 +114,7 @@ private:
             = rufen(pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
         return r.arguments().isEmpty() ? 0 : r.arguments()[0].toUInt();
     }
-    QList<Objekt> kinder(const QString &pfad)
+    QList<Objekt> unterknoten(const QString &pfad)
     {
         const QDBusMessage r = rufen(
             pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
@@ -182,7 +182,7 @@ private:
     // has that name: the labels that name controls share their names.
     void erfassen(const QString &pfad, int tiefe = 0)
     {
-        for (const Objekt &k : kinder(pfad)) {
+        for (const Objekt &k : unterknoten(pfad)) {
             const QString n = name(k.pfad.path());
             if (tiefe == 0) {
                 m_objekte.insert(QStringLiteral("Fenster"), k);
@@ -307,7 +307,7 @@ private slots:
     {
         QCOMPARE(rolle(pfad("Fenster")), uint(RolleFrame));
         QCOMPARE(rolle(pfad("Vertikalablenkung")), uint(RolleListe));
-        const QList<Objekt> optionen = kinder(pfad("Vertikalablenkung"));
+        const QList<Objekt> optionen = unterknoten(pfad("Vertikalablenkung"));
         QStringList namen;
         for (int i = 0; i < optionen.size(); ++i) {
             const QString p = optionen[i].pfad.path();
@@ -317,7 +317,7 @@ private slots:
             QCOMPARE(elternteil(p), pfad("Vertikalablenkung"));
         }
         QCOMPARE(namen, (QStringList { "manuell", "Sinus", "Rechteck", "Sägezahn" }));
-        for (const Objekt &k : kinder(pfad("Fenster")))
+        for (const Objekt &k : unterknoten(pfad("Fenster")))
             QVERIFY(rolle(k.pfad.path()) != RolleRadioButton);
 
         QCOMPARE(beschreibung("Zeitablenkung"),
@@ -357,7 +357,7 @@ private slots:
 
     // Start and stop by Space: the button's new caption reaches the bus as text, and nothing
     // else is said while the beam runs.
-    void startUndStopp()
+    void laufUndStopp()
     {
         taste(0xff09); // Tab: to the button
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Start"), 20000);

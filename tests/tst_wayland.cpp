@@ -311,7 +311,7 @@ private slots:
 
     // A click on Start: the sweep runs, its frames reach the window while it runs (the marker
     // follows the beam before the stop), and the trace is drawn.
-    void klickStartetDenLaufUndZeichnet()
+    void nachDemKlickZeichnetDerLauf()
     {
         Pult p;
         p.waehlen("optSinus");

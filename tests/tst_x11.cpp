@@ -125,7 +125,7 @@ private:
         a << "1";
         werkzeug("xdotool", a);
     }
-    void startKlicken() { klick(oszi::Form1Klickpunkt("cmdStartStop")); }
+    void startStoppKlicken() { klick(oszi::Form1Klickpunkt("cmdStartStop")); }
 
     // What a window manager sends when the user closes the window.
     bool wmDeleteWindow()
@@ -263,11 +263,11 @@ private slots:
         QCOMPARE(programm.exitCode(), 0);
     }
 
-    void echterKlickStartetUndStoppt()
+    void echterKlickSchaltetDenLauf()
     {
-        startKlicken();
+        startStoppKlicken();
         QVERIFY2(spurErscheint(), "no trace while running");
-        startKlicken(); // stop
+        startStoppKlicken(); // stop
         // Stopped: two screenshots in a row alike (a running sweep changes the screen at every
         // frame), and the next one alike too.
         QImage a;
@@ -285,7 +285,7 @@ private slots:
 
     void schliessenImLaufEndetSauber()
     {
-        startKlicken();
+        startStoppKlicken();
         QVERIFY2(spurErscheint(), "no trace");
         const qint64 ms = schliessenUndWarten();
         qInfo("closed mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
@@ -309,7 +309,7 @@ private slots:
     {
         QFETCH(int, klicks);
         if (klicks > 0) {
-            startKlicken();
+            startStoppKlicken();
             QVERIFY2(spurErscheint(), "no trace");
         }
         if (klicks > 1)
@@ -354,7 +354,7 @@ private slots:
         init();
         if (QTest::currentTestFailed())
             return;
-        startKlicken();
+        startStoppKlicken();
         QVERIFY2(spurErscheint(), "no trace");
         // Whichever notices the break first, Qt's reading or a frame's write, the end is the
         // same: a write to the broken connection fails and does not end the program by SIGPIPE.

@@ -301,40 +301,40 @@ private slots:
         QTest::addColumn<QStringList>("optionen");
         QTest::addColumn<int>("wert");
         QTest::addColumn<QString>("schirm");
-        auto zeile = [](const char *name, const char *regler, QVariant w, int wert,
-                         const char *schirm, QStringList optionen = {}) {
+        auto fall = [](const char *name, const char *regler, QVariant w, int wert,
+                        const char *schirm, QStringList optionen = {}) {
             QTest::newRow(name) << QString::fromLatin1(regler) << w << optionen << wert
                                 << QString::fromUtf8(schirm);
         };
         const double unendlich = std::numeric_limits<double>::infinity();
-        zeile("in Reichweite", "sldZeitablenkung", 500.0, 500,
+        fall("in Reichweite", "sldZeitablenkung", 500.0, 500,
             "manuell, Auslenkung 250, Zeitablenkung 500, Strahl steht");
-        zeile("ganze Zahl", "sldZeitablenkung", QVariant(qlonglong(700)), 700,
+        fall("ganze Zahl", "sldZeitablenkung", QVariant(qlonglong(700)), 700,
             "manuell, Auslenkung 250, Zeitablenkung 700, Strahl steht");
-        zeile("1e12", "sldZeitablenkung", 1e12, 1000,
+        fall("1e12", "sldZeitablenkung", 1e12, 1000,
             "manuell, Auslenkung 250, Zeitablenkung 1000, Strahl steht");
-        zeile("+unendlich", "sldZeitablenkung", unendlich, 1000,
+        fall("+unendlich", "sldZeitablenkung", unendlich, 1000,
             "manuell, Auslenkung 250, Zeitablenkung 1000, Strahl steht");
-        zeile("-unendlich", "sldZeitablenkung", -unendlich, 0,
+        fall("-unendlich", "sldZeitablenkung", -unendlich, 0,
             "manuell, Auslenkung 250, Zeitablenkung Aus, Strahl steht");
-        zeile("2 hoch 31", "sldZeitablenkung", 2147483648.0, 1000,
+        fall("2 hoch 31", "sldZeitablenkung", 2147483648.0, 1000,
             "manuell, Auslenkung 250, Zeitablenkung 1000, Strahl steht");
-        zeile("-2 hoch 31 - 1", "sldZeitablenkung", -2147483649.0, 0,
+        fall("-2 hoch 31 - 1", "sldZeitablenkung", -2147483649.0, 0,
             "manuell, Auslenkung 250, Zeitablenkung Aus, Strahl steht");
-        zeile("NaN", "sldZeitablenkung", std::numeric_limits<double>::quiet_NaN(), 10,
+        fall("NaN", "sldZeitablenkung", std::numeric_limits<double>::quiet_NaN(), 10,
             "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht");
-        zeile("keine Zahl", "sldZeitablenkung", QStringLiteral("viel"), 10,
+        fall("keine Zahl", "sldZeitablenkung", QStringLiteral("viel"), 10,
             "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht");
-        zeile("2,5 gerade", "sldZeitablenkung", 2.5, 2,
+        fall("2,5 gerade", "sldZeitablenkung", 2.5, 2,
             "manuell, Auslenkung 250, Zeitablenkung 2, Strahl steht");
-        zeile("3,5 gerade", "sldZeitablenkung", 3.5, 4,
+        fall("3,5 gerade", "sldZeitablenkung", 3.5, 4,
             "manuell, Auslenkung 250, Zeitablenkung 4, Strahl steht");
-        zeile("Auslenkung", "sldAmplitude", 100.0, 100,
+        fall("Auslenkung", "sldAmplitude", 100.0, 100,
             "manuell, Auslenkung 100, Zeitablenkung 10, Strahl steht");
-        zeile("Frequenz gesperrt", "sldFrequenz", 7.0, 100,
+        fall("Frequenz gesperrt", "sldFrequenz", 7.0, 100,
             "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht",
             { "optSinus", "optManuell" });
-        zeile("Frequenz freigegeben", "sldFrequenz", 7.0, 7,
+        fall("Frequenz freigegeben", "sldFrequenz", 7.0, 7,
             "Sinus, Amplitude 0, Periode 0,7, Zeitablenkung 10, Strahl steht", { "optSinus" });
     }
     void schreibenWieEingabe()
@@ -446,7 +446,7 @@ private slots:
         f->setzeTreiber({});
         QVERIFY(!p->grenzeErreicht());
         QCOMPARE(schritte, 600);
-        const QImage &bild = f->element<Bildschirm>("Picture1")->puffer();
+        const QImage &bild = f->element<Bildschirm>("Picture1")->bild();
         int abseits = 0; // trace away from the centre line: the sine's swing
         for (int y = 0; y < 500; ++y)
             for (int x = 0; x < 500; ++x)

@@ -218,19 +218,19 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     qInstallMessageHandler(o.vorherigeAusgabe);
     QLoggingCategory::installFilter(o.vorherigerFilter);
     const std::string plattform = QGuiApplication::platformName().toStdString();
-    const QScreen *schirm = QGuiApplication::primaryScreen();
+    const QScreen *monitor = QGuiApplication::primaryScreen();
     Befund fehler;
-    if (!schirm) {
+    if (!monitor) {
         fehler = { "„" + plattform + "“ hat keinen Bildschirm",
             "\"" + plattform + "\" has no screen" };
-    } else if (schirm->depth() < MindestFarbtiefe) {
-        const std::string tiefe = std::to_string(schirm->depth());
+    } else if (monitor->depth() < MindestFarbtiefe) {
+        const std::string farbtiefe = std::to_string(monitor->depth());
         const std::string mindestens = std::to_string(MindestFarbtiefe);
         const QByteArray offen = QGuiApplication::platformName().toUtf8();
         const Befund anzeige = Fenstersystem::fuer(offen).anzeigeName(offen, o.start);
-        fehler = { "die " + anzeige.deutsch + " hat " + tiefe
+        fehler = { "die " + anzeige.deutsch + " hat " + farbtiefe
                 + " Bit Farbtiefe, das Fenster braucht mindestens " + mindestens,
-            "the " + anzeige.englisch + " has a colour depth of " + tiefe
+            "the " + anzeige.englisch + " has a colour depth of " + farbtiefe
                 + " bits, the window needs at least " + mindestens };
     }
     if (!fehler.deutsch.empty()) {

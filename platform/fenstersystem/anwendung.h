@@ -13,7 +13,7 @@ namespace oszi {
 // since the sweep pumps once a step and one pump call through Qt's dispatcher costs less.
 // Every service the window uses (input methods, the accessibility bridge over D-Bus, timers,
 // the window system) works with either; what only GLib's loop brings is the GTK platform
-// theme's live changes (see the README).
+// theme's live changes (see docs/leistung.md).
 void anwendungVorbereiten();
 
 // Makes the application object on the display Qt chooses: Qt tries its platforms as it always

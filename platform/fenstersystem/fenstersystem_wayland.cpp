@@ -81,9 +81,9 @@ private:
 // the library is loaded (qtverhalten.h), and nothing is done where they are not there.
 void rundreiseVorDemEnde()
 {
-    const QScreen *schirm = QGuiApplication::primaryScreen();
+    const QScreen *monitor = QGuiApplication::primaryScreen();
     void *bibliothek
-        = schirm ? dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+        = monitor ? dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
     if (!bibliothek)
         return;
     using Anzeige = void *(*)(const void *);
@@ -96,7 +96,7 @@ void rundreiseVorDemEnde()
         dlsym(bibliothek, "_ZN15QtWaylandClient15QWaylandDisplay14forceRoundTripEv"));
     // Only a screen of Qt's Wayland connection (its virtual table's, past the offset and the
     // type), not the placeholder Qt has while the compositor shows no output.
-    const void *handle = schirm->handle();
+    const void *handle = monitor->handle();
     if (tabelle && anzeige && rundreise && handle
         && *static_cast<void *const *const *>(handle) == tabelle + 2) {
         if (void *verbindung = anzeige(handle))

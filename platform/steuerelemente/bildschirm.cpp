@@ -20,20 +20,20 @@ Bildschirm::Bildschirm(Taktgeber &takt, QWidget *parent)
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    pufferAnlegen(devicePixelRatioF());
+    bildAnlegen(devicePixelRatioF());
 }
 
-void Bildschirm::pufferAnlegen(qreal dpr)
+void Bildschirm::bildAnlegen(qreal dpr)
 {
     QImage neu(QSize(Flaeche, Flaeche) * dpr, QImage::Format_RGB32);
     neu.setDevicePixelRatio(dpr);
     neu.fill(m_hintergrund);
-    if (!m_puffer.isNull()) {
+    if (!m_bild.isNull()) {
         // Carry the trace over to the new resolution.
         QPainter p(&neu);
-        p.drawImage(QRectF(0, 0, Flaeche, Flaeche), m_puffer);
+        p.drawImage(QRectF(0, 0, Flaeche, Flaeche), m_bild);
     }
-    m_puffer = neu;
+    m_bild = neu;
 }
 
 void Bildschirm::setzeHintergrund(QColor farbe)
@@ -66,9 +66,9 @@ void Bildschirm::aenderungMerken(const QRect &flaeche)
 
 void Bildschirm::linie(float x1, float y1, float x2, float y2)
 {
-    const qreal dpr = m_puffer.devicePixelRatio();
-    const QRect geaendert = strichZeichnen(m_puffer, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr,
-        m_strichbreite * dpr, m_vordergrund);
+    const qreal dpr = m_bild.devicePixelRatio();
+    const QRect geaendert = strichZeichnen(
+        m_bild, QPointF(x1, y1) * dpr, QPointF(x2, y2) * dpr, m_strichbreite * dpr, m_vordergrund);
     if (geaendert.isEmpty())
         return;
     // Back to screen pixels, the widget's units.
@@ -80,7 +80,7 @@ void Bildschirm::linie(float x1, float y1, float x2, float y2)
 
 void Bildschirm::loeschen()
 {
-    m_puffer.fill(m_hintergrund);
+    m_bild.fill(m_hintergrund);
     aenderungMerken(QRect(0, 0, Flaeche, Flaeche));
 }
 
@@ -95,8 +95,8 @@ void Bildschirm::nachziehen()
 void Bildschirm::paintEvent(QPaintEvent *event)
 {
     // The window may have moved to a screen of another pixel ratio.
-    if (!qFuzzyCompare(devicePixelRatioF(), m_puffer.devicePixelRatio()))
-        pufferAnlegen(devicePixelRatioF());
+    if (!qFuzzyCompare(devicePixelRatioF(), m_bild.devicePixelRatio()))
+        bildAnlegen(devicePixelRatioF());
 
     QPainter p(this);
     const QRect flaeche(Einfassung, Einfassung, Flaeche, Flaeche);
@@ -110,7 +110,7 @@ void Bildschirm::paintEvent(QPaintEvent *event)
     // event's region clips it to what is due); at a fractional ratio the drawing area starts
     // and ends on the same whole device pixels as the border and the crosshair.
     p.drawImage(aufGeraetepixel(Einfassung, Einfassung, Einfassung + Flaeche, Einfassung + Flaeche),
-        m_puffer);
+        m_bild);
 
     p.setClipRect(ziel);
     objekteZeichnen(p);
@@ -123,7 +123,7 @@ QRectF Bildschirm::aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal 
     // Rounded as Qt rounds a widget's own edges onto the device grid (qtKante: half up, not
     // runden()'s half to even): the border then meets the box's edge, and the pixels either
     // side of a half are shared out evenly.
-    auto geraet = [dpr](qreal fenster) { return qtKante(fenster * dpr); };
+    auto geraet = [dpr](qreal fensterpixel) { return qtKante(fensterpixel * dpr); };
     return QRectF(QPointF(geraet(ort.x() + links), geraet(ort.y() + oben)) / dpr,
         QPointF(geraet(ort.x() + rechts), geraet(ort.y() + unten)) / dpr)
         .translated(-ort);
@@ -164,9 +164,10 @@ void Bildschirm::objekteZeichnen(QPainter &p) const
     const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
     const QPointF flaeche
         = ort + QPointF(Einfassung, Einfassung); // the drawing area's origin in the window
-    auto geraet = [dpr](qreal fenster) { return runden(fenster * dpr); };
-    auto mitte
-        = [dpr, dicke](qreal fenster) { return runden((fenster + 0.5) * dpr - dicke / 2.0); };
+    auto geraet = [dpr](qreal fensterpixel) { return runden(fensterpixel * dpr); };
+    auto mitte = [dpr, dicke](qreal fensterpixel) {
+        return runden((fensterpixel + 0.5) * dpr - dicke / 2.0);
+    };
     for (const Objekt &o : m_objekte) {
         const QLine &l = o.linie;
         const int x0 = std::min(l.x1(), l.x2()), x1 = std::max(l.x1(), l.x2());

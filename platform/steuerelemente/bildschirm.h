@@ -48,7 +48,7 @@ public:
 
     // The drawing itself, in device pixels (devicePixelRatio() as the widget's). A copy of
     // it is a snapshot: later drawing does not reach it.
-    const QImage &puffer() const { return m_puffer; }
+    const QImage &bild() const { return m_bild; }
 
     void nachziehen() override;
 
@@ -62,7 +62,7 @@ private:
         QColor farbe;
     };
 
-    void pufferAnlegen(qreal dpr);
+    void bildAnlegen(qreal dpr);
     void objekteZeichnen(QPainter &p) const;
     void einfassungZeichnen(QPainter &p) const;
     // Pixels [links, rechts) x [oben, unten) of this widget as whole device pixels of the
@@ -71,7 +71,7 @@ private:
     void aenderungMerken(const QRect &flaeche);
 
     Taktgeber &m_takt;
-    QImage m_puffer; // Format_RGB32, written directly: one line a sweep step, no painter
+    QImage m_bild; // Format_RGB32, written directly: one line a sweep step, no painter
     QColor m_hintergrund = Qt::black;
     QRgb m_vordergrund = qRgb(0, 255, 0); // the trace's colour, as written into the image
     int m_strichbreite = 1;

@@ -45,9 +45,9 @@ QRect strichZeichnen(QImage &bild, QPointF a, QPointF b, qreal breite, QRgb farb
 
     const int hoehe = bild.height(), breiteBild = bild.width();
     uchar *const bits = bild.bits();
-    const qsizetype proZeile = bild.bytesPerLine();
-    auto zeileFuellen = [&](int y, int s0, int s1) {
-        auto *z = reinterpret_cast<QRgb *>(bits + y * proZeile);
+    const qsizetype proBildzeile = bild.bytesPerLine();
+    auto bildzeileFuellen = [&](int y, int s0, int s1) {
+        auto *z = reinterpret_cast<QRgb *>(bits + y * proBildzeile);
         std::fill(z + s0, z + s1 + 1, farbe);
     };
 
@@ -60,7 +60,7 @@ QRect strichZeichnen(QImage &bild, QPointF a, QPointF b, qreal breite, QRgb farb
         if (s0 > s1 || z0 > z1)
             return {};
         for (int y = z0; y <= z1; ++y)
-            zeileFuellen(y, s0, s1);
+            bildzeileFuellen(y, s0, s1);
         return QRect(QPoint(s0, z0), QPoint(s1, z1));
     }
 
@@ -86,7 +86,7 @@ QRect strichZeichnen(QImage &bild, QPointF a, QPointF b, qreal breite, QRgb farb
     const int z0 = std::max(0, erstesPixel(oben));
     const int z1 = std::min(hoehe - 1, letztesPixel(unten));
 
-    int links = breiteBild, rechts = -1, zeileOben = -1, zeileUnten = -1;
+    int links = breiteBild, rechts = -1, bildzeileOben = -1, bildzeileUnten = -1;
     for (int y = z0; y <= z1; ++y) {
         const qreal yc = y + 0.5;
         qreal xmin = std::numeric_limits<qreal>::max(), xmax = -xmin;
@@ -103,16 +103,16 @@ QRect strichZeichnen(QImage &bild, QPointF a, QPointF b, qreal breite, QRgb farb
         const int s1 = std::min(breiteBild - 1, letztesPixel(xmax));
         if (s0 > s1)
             continue;
-        zeileFuellen(y, s0, s1);
+        bildzeileFuellen(y, s0, s1);
         links = std::min(links, s0);
         rechts = std::max(rechts, s1);
-        if (zeileOben < 0)
-            zeileOben = y;
-        zeileUnten = y;
+        if (bildzeileOben < 0)
+            bildzeileOben = y;
+        bildzeileUnten = y;
     }
     if (rechts < links)
         return {};
-    return QRect(QPoint(links, zeileOben), QPoint(rechts, zeileUnten));
+    return QRect(QPoint(links, bildzeileOben), QPoint(rechts, bildzeileUnten));
 }
 
 } // namespace oszi

@@ -33,7 +33,7 @@ Formular *formularVon(const QWidget *w)
 
 // A widget's children as the accessible tree shows them; the options read in a frame are the
 // frame's.
-QList<QWidget *> kinder(const QWidget *w, const Formular *f)
+QList<QWidget *> unterknoten(const QWidget *w, const Formular *f)
 {
     QList<QWidget *> k;
     for (QObject *o : w->children()) {
@@ -46,7 +46,7 @@ QList<QWidget *> kinder(const QWidget *w, const Formular *f)
 
 // A widget whose accessible children are `liste()`: its own child widgets and, for a frame, the
 // options read in it.
-class MitKindern : public QAccessibleWidget
+class MitUnterknoten : public QAccessibleWidget
 {
 public:
     using QAccessibleWidget::QAccessibleWidget;
@@ -63,7 +63,7 @@ public:
     }
 
 protected:
-    virtual QList<QWidget *> liste() const { return kinder(widget(), formularVon(widget())); }
+    virtual QList<QWidget *> liste() const { return unterknoten(widget(), formularVon(widget())); }
 };
 
 // A frame with the options read in it: a list of its options, to a screen reader. As a
@@ -71,11 +71,11 @@ protected:
 // entering it and again as the options' group before each option, on every arrow key: it
 // leaves the group out between options only for members of one group, a relation Qt's
 // accessibility cannot express. A list it names once, on entering.
-class Gruppe final : public MitKindern
+class Gruppe final : public MitUnterknoten
 {
 public:
     explicit Gruppe(QGroupBox *g)
-        : MitKindern(g, QAccessible::List)
+        : MitUnterknoten(g, QAccessible::List)
     {
     }
 
@@ -83,13 +83,13 @@ public:
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return static_cast<QGroupBox *>(widget())->title();
-        return MitKindern::text(t);
+        return MitUnterknoten::text(t);
     }
 
 protected:
     QList<QWidget *> liste() const override
     {
-        QList<QWidget *> k = MitKindern::liste();
+        QList<QWidget *> k = MitUnterknoten::liste();
         if (const Formular *f = formularVon(widget()))
             k += f->mitglieder(widget());
         return k;
@@ -238,7 +238,7 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
         return nullptr;
     auto *w = static_cast<QWidget *>(objekt);
     if (klasse == QLatin1String(Formular::staticMetaObject.className()))
-        return new MitKindern(w, QAccessible::Window);
+        return new MitUnterknoten(w, QAccessible::Window);
     if (klasse == QLatin1String(Bildschirm::staticMetaObject.className()))
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (klasse == QLatin1String(Marke::staticMetaObject.className()))
