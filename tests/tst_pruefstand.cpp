@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +33,15 @@ namespace {
 {
     for (;;)
         pause();
+}
+
+// Whether a process can be traced here: not under qemu's user-mode emulation, which has no
+// ptrace at all.
+bool verfolgbar()
+{
+    errno = 0;
+    ptrace(PTRACE_PEEKDATA, getppid(), nullptr, nullptr);
+    return errno != ENOSYS;
 }
 
 } // namespace
@@ -114,8 +125,14 @@ private slots:
             120000);
         QCOMPARE(e.rc, rc);
         const bool haengt = rc == 124;
-        QVERIFY2(e.aus.contains("haengenImHauptfaden") == haengt, qPrintable(e.aus));
-        QVERIFY2(e.aus.contains("haengenImNebenfaden") == haengt, qPrintable(e.aus));
+        // Under qemu's user-mode emulation no process can be traced, and so no stack be had:
+        // the command is ended all the same.
+        if (!haengt || verfolgbar()) {
+            QVERIFY2(e.aus.contains("haengenImHauptfaden") == haengt, qPrintable(e.aus));
+            QVERIFY2(e.aus.contains("haengenImNebenfaden") == haengt, qPrintable(e.aus));
+        } else {
+            qInfo("no stacks here: processes cannot be traced");
+        }
         QVERIFY2(e.aus.contains("the command still runs after 2 s, its stacks:") == haengt,
             qPrintable(e.aus));
         // The command itself is gone: the pid it printed names no process.
