@@ -216,13 +216,6 @@ void Formular::pumpen()
     ende.start(0);
     if (!beendenAngefangen(eigene.exec()))
         return;
-    // The loops below the sweep have been told to exit, but the sweep's pumps took their
-    // wake-ups: a timer that fires at every pass from now on keeps each of them from waiting
-    // before it returns.
-    if (!m_wecker) {
-        m_wecker = new QTimer(this);
-        m_wecker->start(0);
-    }
     beendenVerlangt();
 }
 
@@ -231,6 +224,10 @@ void Formular::beendenVerlangt()
     if (!isVisible() || m_beendet)
         return;
     m_beendet = true;
+    // The event loops below a running sweep have been told to exit, but the sweep's pumps take
+    // their wake-ups: a timer that fires at every pass from now on keeps each of them from
+    // waiting before it returns.
+    (new QTimer(this))->start(0);
     QCloseEvent schliessen;
     QCoreApplication::sendEvent(this, &schliessen);
 }

@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QWidget>
 
-class QTimer;
-
 #include <functional>
 #include <memory>
 #include <span>
@@ -125,7 +123,6 @@ private:
     bool m_bewacht = false; // the window system watches the window
     unsigned m_pumpen = 0;
     bool m_beendet = false; // the application's exit has closed the window
-    QTimer *m_wecker = nullptr; // from the exit on; owned as a child object
     static constexpr unsigned BeendenPruefen = 256; // pumps between two checks for an exit
     std::unique_ptr<Fensterwaechter> m_waechter;
     Formularbeobachter *m_beobachter = nullptr;
