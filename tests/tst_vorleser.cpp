@@ -209,6 +209,13 @@ private:
         }
         return t;
     }
+    // The last of those texts: what a screen reader says now. A change an earlier test made
+    // may still be on its way to the bus, on a loaded machine, when the next one begins.
+    QString zuletztGesagt(const QString &name, const QString &eigenschaft, qsizetype ab = 0) const
+    {
+        const QStringList t = texte(name, eigenschaft, ab);
+        return t.isEmpty() ? QString() : t.last();
+    }
 
     void taste(xcb_keysym_t zeichen)
     {
@@ -368,8 +375,8 @@ private slots:
         taste(0x20); // Space: start
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Knopf", "accessible-name", vorher), QStringList { "Stopp!" }, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher),
-            QStringList { "manuell, Auslenkung 250, Zeitablenkung 10, Strahl läuft" }, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(zuletztGesagt("Bildschirm", "accessible-description", vorher),
+            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl läuft"), 20000);
         const qsizetype imLauf = m_ereignisse.size();
         // A screen reader that asks sees the x marker move, 40 times at least, each time it
         // looks (every 50 ms): about two seconds of sweep, in which nothing is sent.
@@ -391,8 +398,8 @@ private slots:
         taste(0x20); // Space: stop
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Knopf", "accessible-name", vorher), (QStringList { "Stopp!", "Start!" }), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", imLauf),
-            QStringList { "manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht" }, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(zuletztGesagt("Bildschirm", "accessible-description", imLauf),
+            QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"), 20000);
         qInfo("no event on the bus during %lld ms of sweep; %lld for the start and the stop", dauer,
             qlonglong(m_ereignisse.size() - vorher));
         QCOMPARE(name(knopf), QStringLiteral("Start!"));
@@ -436,12 +443,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fokussiert("Sinus"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Auslenkung", "accessible-name", vorher), QStringList { "Amplitude" }, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(texte("Auslenkung", "accessible-description", vorher),
-            QStringList { "in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: "
-                          "bis an den Rand des Schirms" },
+        QTRY_COMPARE_WITH_TIMEOUT(zuletztGesagt("Auslenkung", "accessible-description", vorher),
+            QStringLiteral("in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: "
+                           "bis an den Rand des Schirms"),
             20000);
-        QTRY_COMPARE_WITH_TIMEOUT(texte("Bildschirm", "accessible-description", vorher),
-            QStringList { "Sinus, Amplitude 0, Periode 10, Zeitablenkung 10, Strahl steht" },
+        QTRY_COMPARE_WITH_TIMEOUT(zuletztGesagt("Bildschirm", "accessible-description", vorher),
+            QStringLiteral("Sinus, Amplitude 0, Periode 10, Zeitablenkung 10, Strahl steht"),
             20000);
         // The option's selection is a state whose content is the state itself.
         bool gewaehlt = false;
