@@ -261,10 +261,16 @@ private:
     }
 
     // What differs between two processes and two programs in what Qt writes: addresses, and
-    // the folder of the program itself, where Qt looks for plugins too.
+    // the folder of the program itself, where Qt looks for plugins too. Under qemu's user-mode
+    // emulation the emulator adds a line of its own where a process dies of a signal; the
+    // process wrote nothing of it.
     static QString vergleichbar(QString text, const QString &programm)
     {
         static const QRegularExpression adresse(QStringLiteral("0x[0-9a-f]+"));
+        static const QRegularExpression emulator(
+            QStringLiteral("^qemu: uncaught target signal [^\n]*\n"),
+            QRegularExpression::MultilineOption);
+        text.remove(emulator);
         text.replace(adresse, QStringLiteral("0x…"));
         text.replace(QFileInfo(programm).absolutePath(), QStringLiteral("{ORDNER}"));
         return text;
