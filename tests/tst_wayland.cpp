@@ -196,7 +196,7 @@ private slots:
         kind.setProcessEnvironment(u);
         pruefstand::binden(kind);
         kind.start(QCoreApplication::applicationFilePath(), { "--kind-lauf" });
-        QVERIFY(kind.waitForFinished(60000));
+        QVERIFY(kind.waitForFinished(200000)); // 150,000 steps: minutes under emulation (armel)
         QCOMPARE(kind.exitCode(), 0);
         const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
         const qsizetype von = log.indexOf("# lauf"), bis = log.indexOf("# halt");
