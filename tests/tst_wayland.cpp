@@ -415,23 +415,15 @@ int kindLauf(int argc, char *argv[])
     // The compositor tells a window which output it is on (wl_surface.enter) only once it has
     // shown a frame of it, and Qt 6.11 then repaints the whole window: the sweep begins after
     // the compositor has shown three.
-    struct Takte : QObject
     {
-        int n = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            n += e->type() == QEvent::UpdateRequest;
-            return false;
+        Anfragen gezeigt(f.windowHandle()); // gone before the sweep
+        for (int i = 0; i < 3; ++i) {
+            const int vorher = gezeigt.anzahl;
+            f.windowHandle()->requestUpdate();
+            if (!QTest::qWaitFor([&] { return gezeigt.anzahl > vorher; }, 10000))
+                return 4;
         }
-    } gezeigt;
-    f.windowHandle()->installEventFilter(&gezeigt);
-    for (int i = 0; i < 3; ++i) {
-        const int vorher = gezeigt.n;
-        f.windowHandle()->requestUpdate();
-        if (!QTest::qWaitFor([&] { return gezeigt.n > vorher; }, 10000))
-            return 4;
     }
-    f.windowHandle()->removeEventFilter(&gezeigt);
     // Damage is given in the buffer, which holds Qt's own title bar and border too.
     const QMargins rand = f.windowHandle()->frameMargins();
     std::fprintf(stderr, "# rand %d %d\n", rand.left(), rand.top());
