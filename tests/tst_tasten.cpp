@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <atomic>
@@ -173,6 +174,10 @@ private slots:
             "zeigeranderswo drueck zeigerfokus los", 0);
         fall("Leertaste ohne Fenstermanager, Zeiger hinaus", Qt::Key_Space,
             "zeigerfokus halten zeigeranderswo los zeigerfokus", 0);
+        // A mouse click there, on a loaded machine: the focus that Qt asks for on the press
+        // comes before the release, and with it the pointer's focus goes. One click.
+        fall("Mausklick ohne Fenstermanager, das Fenster wird dabei aktiv", Qt::Key_Space,
+            "zeigerfokus mausdruck aktiv mauslos", 1);
     }
     void folgen()
     {
@@ -303,6 +308,24 @@ private slots:
             } else if (schritt == "mausknopf") {
                 klick(knopf->mapToGlobal(knopf->rect().center()));
                 wiederholt();
+            } else if (schritt == "mausdruck") {
+                // The press handled before the focus that Qt asks for with it, as on a loaded
+                // machine: Qt asks for none while the window takes no focus, and the focus then
+                // comes from outside ("aktiv").
+                QWindow *w = fenster.windowHandle();
+                w->setFlags(w->flags() | Qt::WindowDoesNotAcceptFocus);
+                x.zeigen(knopf->mapToGlobal(knopf->rect().center()));
+                x.maustaste(XCB_BUTTON_PRESS);
+                x.rundreise();
+                QTRY_VERIFY_WITH_TIMEOUT(knopf->isDown(), 10000);
+                w->setFlags(w->flags() & ~Qt::WindowDoesNotAcceptFocus);
+            } else if (schritt == "aktiv") {
+                zurueck();
+            } else if (schritt == "mauslos") {
+                const int vorher = b.mausLos;
+                x.maustaste(XCB_BUTTON_RELEASE);
+                x.rundreise();
+                QTRY_VERIFY_WITH_TIMEOUT(b.mausLos > vorher, 10000);
             }
         }
         abgearbeitet();

@@ -112,9 +112,12 @@ void Schaltflaeche::keyReleaseEvent(QKeyEvent *event)
 
 void Schaltflaeche::druckBeenden()
 {
+    // A mouse button held on the button is not the keys' press: it goes on (the focus that
+    // Qt asks for on the press may reach the window only after the pointer's focus has gone).
+    if (m_unten & LeertasteBit)
+        setDown(false);
     m_fremd |= m_unten;
     m_unten = 0;
-    setDown(false);
 }
 
 void Schaltflaeche::focusOutEvent(QFocusEvent *event)
