@@ -146,12 +146,6 @@ private:
     QRadioButton *option() const { return static_cast<QRadioButton *>(widget()); }
 };
 
-// A marker's accessible name: its own, then the coordinate it shows ("x-Koordinate 250").
-QString markenName(const Marke *m)
-{
-    return m->accessibleName() + QLatin1Char(' ') + QString::number(m->koordinate());
-}
-
 // A marker: a label that reads the coordinate it shows after its name ("x-Koordinate 250"). It
 // has no value for a screen reader to set, and so offers no action: Qt's bridge gives every
 // object with a value the actions Increase and Decrease.
@@ -178,7 +172,8 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return markenName(marke());
+            return marke()->accessibleName() + QLatin1Char(' ')
+                + QString::number(marke()->koordinate());
         if (t == QAccessible::Value)
             return QString::number(marke()->koordinate());
         return QAccessibleWidget::text(t);
@@ -255,14 +250,14 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
 }
 
 // The AT-SPI event "object:property-change:<eigenschaft>" with the new text as its content.
-void aenderungAnsagen(QWidget *w, const char *eigenschaft, QAccessible::Text was)
+void aenderungAnsagen(QWidget &w, const char *eigenschaft, QAccessible::Text was)
 {
-    if (!w || !QAccessible::isActive() || atspiSagtDenText())
+    if (!QAccessible::isActive() || atspiSagtDenText())
         return;
     QDBusConnection bus(atspiVerbindung());
     if (!bus.isConnected())
         return;
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&w);
     if (!iface)
         return;
     const QString pfad = atspiPfad(QAccessible::uniqueId(iface));
@@ -300,12 +295,12 @@ Ansage::~Ansage()
 
 void Ansage::nameGeaendert(QWidget &steuerelement)
 {
-    nameAnsagen(&steuerelement);
+    aenderungAnsagen(steuerelement, "accessible-name", QAccessible::Name);
 }
 
 void Ansage::beschreibungGeaendert(QWidget &steuerelement)
 {
-    beschreibungAnsagen(&steuerelement);
+    aenderungAnsagen(steuerelement, "accessible-description", QAccessible::Description);
 }
 
 void Ansage::koordinateAnsagen(Marke &m)
@@ -318,18 +313,8 @@ void Ansage::koordinateAnsagen(Marke &m)
         QAccessibleEvent e(&m, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&e);
     } else {
-        nameAnsagen(&m);
+        nameGeaendert(m);
     }
-}
-
-void nameAnsagen(QWidget *w)
-{
-    aenderungAnsagen(w, "accessible-name", QAccessible::Name);
-}
-
-void beschreibungAnsagen(QWidget *w)
-{
-    aenderungAnsagen(w, "accessible-description", QAccessible::Description);
 }
 
 } // namespace oszi
