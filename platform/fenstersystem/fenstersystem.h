@@ -84,9 +84,8 @@ public:
     // A key held down reaches the program as presses only, and one release at the end (XKB's
     // detectable auto-repeat, for this client): the X server otherwise sends a release and a
     // press for every repeat, and a pump that sees the release before its press arrives cannot
-    // tell the repeat from a real release. This is one half of "a held key is one click"; the
-    // other is the command button's record of the keys it holds (Schaltflaeche), which drops
-    // the repeated presses and covers the window systems without this flag.
+    // tell the repeat from a real release. The command button drops the repeated presses
+    // (Schaltflaeche).
     virtual void tastenwiederholungOhneLoslassen() const;
 
     // Which of the keys Qt calls `tasten` (Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter) are
