@@ -91,8 +91,8 @@ private:
 // The keyboard focus that the X server gives the window under the pointer while the input
 // focus is PointerRoot: it comes with a FocusIn of the detail NotifyPointer when the focus
 // becomes PointerRoot over the window, which Qt ignores (qtverhalten.h), and with the pointer
-// entering the window while the focus is PointerRoot, which the server tells with no focus event at
-// all.
+// entering the window while the focus is PointerRoot, which the server tells with no focus
+// event at all.
 class ZeigerfokusWaechter final : public XcbWaechter
 {
 public:
@@ -141,6 +141,14 @@ private:
     std::function<void(bool)> m_geaendert;
     bool m_da = false;
 };
+
+// The request for the keyboard mapping of every key code of the server of `c`.
+xcb_get_keyboard_mapping_cookie_t belegungAnfragen(xcb_connection_t *c)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    return xcb_get_keyboard_mapping(
+        c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
+}
 
 // The keys whose first level gives `zeichen` in a keyboard mapping of the keys from `erster` on,
 // lowest first.
@@ -217,9 +225,7 @@ private:
         // A reply still on its way is for the mapping before: libxcb drops it when it comes.
         if (m_unterwegs)
             xcb_discard_reply(m_c, m_anfrage.sequence);
-        const xcb_setup_t *setup = xcb_get_setup(m_c);
-        m_anfrage = xcb_get_keyboard_mapping(
-            m_c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
+        m_anfrage = belegungAnfragen(m_c);
         m_unterwegs = true;
     }
 
@@ -519,15 +525,10 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
 
 QList<xcb_keycode_t> x11Tasten(xcb_connection_t *c, xcb_keysym_t zeichen)
 {
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    const int erster = setup->min_keycode;
-    auto *belegung = xcb_get_keyboard_mapping_reply(c,
-        xcb_get_keyboard_mapping(
-            c, xcb_keycode_t(erster), uint8_t(setup->max_keycode - erster + 1)),
-        nullptr);
+    auto *belegung = xcb_get_keyboard_mapping_reply(c, belegungAnfragen(c), nullptr);
     if (!belegung)
         return {};
-    const QList<xcb_keycode_t> codes = tastenIn(*belegung, erster, zeichen);
+    const QList<xcb_keycode_t> codes = tastenIn(*belegung, xcb_get_setup(c)->min_keycode, zeichen);
     std::free(belegung);
     return codes;
 }
