@@ -50,7 +50,6 @@ public:
         return m_angefragt;
     }
 
-    // Registers a pending change; cheap, allocates nothing, idempotent until the next frame.
     void vormerken(Nachziehbar *n) override;
     // True when a change is pending and its frame is due. Asks for the window's update
     // request when the frames come from there.
