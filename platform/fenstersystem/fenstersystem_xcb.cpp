@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSize>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
