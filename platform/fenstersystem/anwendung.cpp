@@ -199,8 +199,8 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     for (int i = 0; i < argc; ++i)
         o.start.argumente.append(argv[i]);
     Fenstersystem::vormerken(o.start);
-    // Newer Qt (6.11; qtverhalten.h) runs the new filter over every category before it returns the
-    // one it replaces: the one in place is taken first, leaving Qt's default there meanwhile.
+    // The filter in place is taken first, leaving Qt's default there meanwhile (6.11's order,
+    // qtverhalten.h).
     o.vorherigerFilter = QLoggingCategory::installFilter(nullptr);
     QLoggingCategory::installFilter(filter);
     o.vorherigeAusgabe = qInstallMessageHandler(ausgabe);

@@ -41,9 +41,8 @@ public:
 // What the run time asks of the window system beyond what Qt offers, one implementation a
 // platform: X11 through Qt's own xcb connection (fenstersystem_xcb.cpp), Wayland
 // (fenstersystem_wayland.cpp), and none, this class's own answers, for every other platform
-// and for a build without the one Qt opened. CMake builds the implementations this system has
-// (OSZI_X11; Wayland on Unix); offenes() picks the one for Qt's platform, and nothing else in
-// the program asks which platform it runs on.
+// and for a build without the one Qt opened (CMakeLists.txt). Nothing else in the program asks
+// which platform it runs on.
 class Fenstersystem
 {
 public:

@@ -183,11 +183,10 @@ private:
     Marke *marke() const { return static_cast<Marke *>(widget()); }
 };
 
-// A slider of the form: its value and range, and a value written by a screen reader taken as
-// the user's move (Regler::eingeben): rounded half to even, to the nearest end of the range if
-// outside it, nothing for a value that is no number, nothing while the slider is disabled.
-// Asked for while the slider is being built, before its Regler exists: the interface looks for
-// it each time it is asked.
+// A slider of the form: its value and range, and a value written by a screen reader rounded
+// half to even and taken as the user's move (Regler::eingeben); nothing for one that is no
+// number. Asked for while the slider is being built, before its Regler exists: the interface looks
+// for it each time it is asked.
 class ReglerZugang final : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
