@@ -142,7 +142,7 @@ private:
 };
 
 // The request for the keyboard mapping of every key code of the server of `c`.
-xcb_get_keyboard_mapping_cookie_t belegungAnfragen(xcb_connection_t *c)
+xcb_get_keyboard_mapping_cookie_t belegungErfragen(xcb_connection_t *c)
 {
     const xcb_setup_t *setup = xcb_get_setup(c);
     return xcb_get_keyboard_mapping(
@@ -189,7 +189,7 @@ public:
         if (m_unterwegs) {
             m_unterwegs = false;
             std::free(m_belegung);
-            m_belegung = xcb_get_keyboard_mapping_reply(m_c, m_anfrage, nullptr);
+            m_belegung = xcb_get_keyboard_mapping_reply(m_c, m_frage, nullptr);
         }
         return m_belegung;
     }
@@ -205,7 +205,7 @@ public:
         const bool xkb = typ == m_xkbEreignis
             && (e.pad0 == XCB_XKB_NEW_KEYBOARD_NOTIFY || e.pad0 == XCB_XKB_MAP_NOTIFY);
         if (typ == XCB_MAPPING_NOTIFY || xkb)
-            anfragen();
+            erfragen();
         return false;
     }
 
@@ -217,20 +217,20 @@ private:
         const xcb_query_extension_reply_t *x = xcb_get_extension_data(c, &xcb_xkb_id);
         m_xkbEreignis = x && x->present ? x->first_event : -1;
         QCoreApplication::instance()->installNativeEventFilter(this);
-        anfragen();
+        erfragen();
     }
-    void anfragen()
+    void erfragen()
     {
         // A reply still on its way is for the mapping before: libxcb drops it when it comes.
         if (m_unterwegs)
-            xcb_discard_reply(m_c, m_anfrage.sequence);
-        m_anfrage = belegungAnfragen(m_c);
+            xcb_discard_reply(m_c, m_frage.sequence);
+        m_frage = belegungErfragen(m_c);
         m_unterwegs = true;
     }
 
     xcb_connection_t *m_c;
     int m_xkbEreignis = -1; // the type of XKB's events on this connection, -1 without XKB
-    xcb_get_keyboard_mapping_cookie_t m_anfrage {};
+    xcb_get_keyboard_mapping_cookie_t m_frage {};
     bool m_unterwegs = false;
     xcb_get_keyboard_mapping_reply_t *m_belegung = nullptr;
 };
@@ -524,7 +524,7 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
 
 QList<xcb_keycode_t> x11Tasten(xcb_connection_t *c, xcb_keysym_t zeichen)
 {
-    auto *belegung = xcb_get_keyboard_mapping_reply(c, belegungAnfragen(c), nullptr);
+    auto *belegung = xcb_get_keyboard_mapping_reply(c, belegungErfragen(c), nullptr);
     if (!belegung)
         return {};
     const QList<xcb_keycode_t> codes = tastenIn(*belegung, xcb_get_setup(c)->min_keycode, zeichen);
