@@ -91,8 +91,7 @@ public:
     // held down on the keyboard now, wherever the focus is: bit i for tasten[i], none for a key
     // the window system does not know; nothing where it cannot say. One question for them all
     // (X11: one request, the keys' codes known from the keyboard mapping). The command button
-    // asks when it takes the focus (Schaltflaeche): a key that went down while another window
-    // or control had the focus is not its own.
+    // asks when it takes the focus (Schaltflaeche).
     virtual std::optional<unsigned> tastenGedrueckt(std::span<const int> tasten) const;
 
     // Notes in `start`, before Qt tries any platform, what may be gone once Qt has given up
