@@ -178,7 +178,7 @@ void Form1::schirmBeschreiben()
     if (Picture1->accessibleDescription() == text)
         return;
     Picture1->setAccessibleDescription(text);
-    beschreibungAnsagen(Picture1);
+    m_ansage.beschreibungGeaendert(*Picture1);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

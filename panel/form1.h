@@ -42,7 +42,6 @@ public:
     ~Form1() override;
 
     Strahl &strahl() { return m_strahl; }
-    const Strahl &strahl() const { return m_strahl; }
     // Sweeps now running, one inside the other's pump.
     int tiefe() const { return m_tiefe; }
 

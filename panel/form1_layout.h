@@ -42,8 +42,7 @@ constexpr QRect amplitudenRechteck(const AmplitudenLage &lage)
 }
 
 // A control's rectangle as the layout places it, window pixels (an empty one for an unknown
-// name), and where a user clicks it: an option or the check box on its indicator, anything
-// else in its middle.
+// name), and where a user clicks it (klickpunkt).
 QRect Form1Rechteck(const char *name);
 QPoint Form1Klickpunkt(const char *name);
 

@@ -79,9 +79,8 @@ std::vector<QImage> Form1SymbolBilder()
 
 namespace {
 
-// The icon's images handed out as drawn. Qt's own pixmap engine (qtverhalten.h) would put every
-// image it hands out into the pixmap cache, whose flush timer then stays pending for a minute or
-// more; a pending timer costs every pump of a running sweep about 30 ns.
+// The icon's images handed out as drawn, not through Qt's own pixmap engine, whose cache keeps a
+// timer pending for a minute or more that every pump of a running sweep pays for (qtverhalten.h).
 class FesteBilder final : public QIconEngine
 {
 public:

@@ -6,10 +6,9 @@
 namespace oszi {
 
 // The beam's numbers are IEEE double and single precision, every operation rounded to its
-// type. On x86-32 that takes SSE2 (-msse2 -mfpmath=sse, the simulation's usage requirement in
-// cmake/OsziOptionen.cmake): the x87 unit keeps intermediate results in 80-bit registers and
-// gives other numbers. The files that compute the beam, its trace and the panel's numbers
-// include this header, so none of them is built otherwise.
+// type: on x86-32 SSE2's arithmetic, not the x87 unit's (cmake/OsziOptionen.cmake says why).
+// The files that compute the beam, its trace and the panel's numbers include this header, so
+// none of them is built otherwise.
 #if defined(FLT_EVAL_METHOD)
 static_assert(FLT_EVAL_METHOD == 0,
     "the beam's arithmetic rounds every operation to its type (x86-32: -msse2 -mfpmath=sse)");

@@ -4,14 +4,12 @@
 
 namespace oszi {
 
-// The screen's drawing area: SchirmSeite x SchirmSeite screen pixels, x from 0 at the left,
-// y from 0 at the top; the centre lines at Mittellinie.
+// The screen's drawing area: SchirmSeite x SchirmSeite screen pixels, x from 0 at the left to
+// the right, y from 0 at the top downwards; the centre lines at Mittellinie.
 inline constexpr std::int32_t SchirmSeite = 500;
 inline constexpr std::int32_t Mittellinie = SchirmSeite / 2;
 
 // The beam's state. It belongs to the window and lives as long as it.
-// Screen coordinates: pixels of the 500 x 500 drawing area, x to the right, y downwards
-// (a larger y is lower on the screen); the centre lines are at 250.
 struct Strahl
 {
     double Periode = 10.0; // period of the generated wave, time units; always > 0

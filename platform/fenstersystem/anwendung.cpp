@@ -28,8 +28,7 @@ namespace {
 // The lowest depth the window is drawn at; below it Qt's drawing has no format to work in.
 constexpr int MindestFarbtiefe = 15;
 
-// While Qt opens a display. Nothing Qt or a library writes meanwhile is held: it reaches
-// stderr as it comes. Only Qt's message that it gives up is replaced by the one line.
+// While Qt opens a display (anwendungOeffnen).
 struct Oeffnung
 {
     QtMessageHandler vorherigeAusgabe = nullptr;
@@ -121,8 +120,6 @@ void ausgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &te
         o.vorherigeAusgabe(art, kontext, text);
         return;
     }
-    // Qt's own words where no platform could be opened are replaced by the line; a platform
-    // that gives up with words of its own keeps them, and the line follows them.
     if (qtGibtAuf(text))
         gescheitert({});
     o.vorherigeAusgabe(art, kontext, text);
@@ -179,9 +176,6 @@ void laufAusgabe(QtMsgType art, const QMessageLogContext &kontext, const QString
 void anwendungVorbereiten()
 {
 #if defined(Q_OS_UNIX)
-    // A program may be started with stdin, stdout or stderr closed; the first file it opened
-    // would then take that number and receive what is written to it. Each closed one is
-    // /dev/null.
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
             const int neu = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
@@ -194,8 +188,6 @@ void anwendungVorbereiten()
     // than ending the program by SIGPIPE before Qt has seen the break and said so.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // A default only: QT_NO_GLIB set by the user, empty too (which is how Qt is asked for
-    // GLib's dispatcher), stays as it is.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
 }
@@ -207,8 +199,8 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     for (int i = 0; i < argc; ++i)
         o.start.argumente.append(argv[i]);
     Fenstersystem::vormerken(o.start);
-    // Newer Qt (6.11; qtverhalten.h) runs the new filter over every category before it returns the
-    // one it replaces: the one in place is taken first, leaving Qt's default there meanwhile.
+    // The filter in place is taken first, leaving Qt's default there meanwhile (6.11's order,
+    // qtverhalten.h).
     o.vorherigerFilter = QLoggingCategory::installFilter(nullptr);
     QLoggingCategory::installFilter(filter);
     o.vorherigeAusgabe = qInstallMessageHandler(ausgabe);

@@ -8,12 +8,12 @@ namespace oszi {
 
 // The process-wide choices made before the application object exists: stdin, stdout and
 // stderr open (each one the program was started without is /dev/null, so that no file the
-// program opens takes its number); Qt's own event
-// dispatcher rather than GLib's, unless the user has chosen (QT_NO_GLIB set, empty for GLib's),
-// since the sweep pumps once a step and one pump call through Qt's dispatcher costs less.
-// Every service the window uses (input methods, the accessibility bridge over D-Bus, timers,
-// the window system) works with either; what only GLib's loop brings is the GTK platform
-// theme's live changes (see docs/leistung.md).
+// program opens takes its number); SIGPIPE ignored; Qt's own event dispatcher rather than
+// GLib's, unless the user has chosen (QT_NO_GLIB set, empty for GLib's), since the sweep pumps
+// once a step and one pump call through Qt's dispatcher costs less. Every service the window
+// uses (input methods, the accessibility bridge over D-Bus, timers, the window system) works
+// with either; what only GLib's loop brings is the GTK platform theme's live changes (see
+// docs/leistung.md).
 void anwendungVorbereiten();
 
 // Makes the application object on the display Qt chooses: Qt tries its platforms as it always

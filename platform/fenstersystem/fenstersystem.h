@@ -41,9 +41,8 @@ public:
 // What the run time asks of the window system beyond what Qt offers, one implementation a
 // platform: X11 through Qt's own xcb connection (fenstersystem_xcb.cpp), Wayland
 // (fenstersystem_wayland.cpp), and none, this class's own answers, for every other platform
-// and for a build without the one Qt opened. CMake builds the implementations this system has
-// (OSZI_X11; Wayland on Unix); offenes() picks the one for Qt's platform, and nothing else in
-// the program asks which platform it runs on.
+// and for a build without the one Qt opened (CMakeLists.txt). Nothing else in the program asks
+// which platform it runs on.
 class Fenstersystem
 {
 public:
@@ -84,17 +83,15 @@ public:
     // A key held down reaches the program as presses only, and one release at the end (XKB's
     // detectable auto-repeat, for this client): the X server otherwise sends a release and a
     // press for every repeat, and a pump that sees the release before its press arrives cannot
-    // tell the repeat from a real release. This is one half of "a held key is one click"; the
-    // other is the command button's record of the keys it holds (Schaltflaeche), which drops
-    // the repeated presses and covers the window systems without this flag.
+    // tell the repeat from a real release. The command button drops the repeated presses
+    // (Schaltflaeche).
     virtual void tastenwiederholungOhneLoslassen() const;
 
     // Which of the keys Qt calls `tasten` (Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter) are
     // held down on the keyboard now, wherever the focus is: bit i for tasten[i], none for a key
     // the window system does not know; nothing where it cannot say. One question for them all
     // (X11: one request, the keys' codes known from the keyboard mapping). The command button
-    // asks when it takes the focus (Schaltflaeche): a key that went down while another window
-    // or control had the focus is not its own.
+    // asks when it takes the focus (Schaltflaeche).
     virtual std::optional<unsigned> tastenGedrueckt(std::span<const int> tasten) const;
 
     // Notes in `start`, before Qt tries any platform, what may be gone once Qt has given up

@@ -125,10 +125,8 @@ public:
 
     void groesseFestlegen(QWidget &fenster, QSize groesse) const override
     {
-        // Qt holds a window to its maximum size, where the compositor's size for maximised and
-        // full screen (Qt's own title bar offers the button, a shortcut can ask) is the one a
-        // client must take: the window has no limits, and is held to the panel's size outside
-        // those states. The panel keeps its size and place in the top-left corner.
+        // Qt would hold the window to its maximum size, where a client must take the
+        // compositor's (Qt's own title bar offers maximise, a shortcut can ask).
         Fenstersystem::groesseFestlegen(fenster, groesse);
         vorDemEndeVormerken();
         fenster.setMinimumSize(0, 0);

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSize>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -91,8 +90,8 @@ private:
 // The keyboard focus that the X server gives the window under the pointer while the input
 // focus is PointerRoot: it comes with a FocusIn of the detail NotifyPointer when the focus
 // becomes PointerRoot over the window, which Qt ignores (qtverhalten.h), and with the pointer
-// entering the window while the focus is PointerRoot, which the server tells with no focus event at
-// all.
+// entering the window while the focus is PointerRoot, which the server tells with no focus
+// event at all.
 class ZeigerfokusWaechter final : public XcbWaechter
 {
 public:
@@ -142,6 +141,14 @@ private:
     bool m_da = false;
 };
 
+// The request for the keyboard mapping of every key code of the server of `c`.
+xcb_get_keyboard_mapping_cookie_t belegungErfragen(xcb_connection_t *c)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    return xcb_get_keyboard_mapping(
+        c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
+}
+
 // The keys whose first level gives `zeichen` in a keyboard mapping of the keys from `erster` on,
 // lowest first.
 QList<xcb_keycode_t> tastenIn(
@@ -182,7 +189,7 @@ public:
         if (m_unterwegs) {
             m_unterwegs = false;
             std::free(m_belegung);
-            m_belegung = xcb_get_keyboard_mapping_reply(m_c, m_anfrage, nullptr);
+            m_belegung = xcb_get_keyboard_mapping_reply(m_c, m_frage, nullptr);
         }
         return m_belegung;
     }
@@ -198,7 +205,7 @@ public:
         const bool xkb = typ == m_xkbEreignis
             && (e.pad0 == XCB_XKB_NEW_KEYBOARD_NOTIFY || e.pad0 == XCB_XKB_MAP_NOTIFY);
         if (typ == XCB_MAPPING_NOTIFY || xkb)
-            anfragen();
+            erfragen();
         return false;
     }
 
@@ -210,22 +217,20 @@ private:
         const xcb_query_extension_reply_t *x = xcb_get_extension_data(c, &xcb_xkb_id);
         m_xkbEreignis = x && x->present ? x->first_event : -1;
         QCoreApplication::instance()->installNativeEventFilter(this);
-        anfragen();
+        erfragen();
     }
-    void anfragen()
+    void erfragen()
     {
         // A reply still on its way is for the mapping before: libxcb drops it when it comes.
         if (m_unterwegs)
-            xcb_discard_reply(m_c, m_anfrage.sequence);
-        const xcb_setup_t *setup = xcb_get_setup(m_c);
-        m_anfrage = xcb_get_keyboard_mapping(
-            m_c, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1));
+            xcb_discard_reply(m_c, m_frage.sequence);
+        m_frage = belegungErfragen(m_c);
         m_unterwegs = true;
     }
 
     xcb_connection_t *m_c;
     int m_xkbEreignis = -1; // the type of XKB's events on this connection, -1 without XKB
-    xcb_get_keyboard_mapping_cookie_t m_anfrage {};
+    xcb_get_keyboard_mapping_cookie_t m_frage {};
     bool m_unterwegs = false;
     xcb_get_keyboard_mapping_reply_t *m_belegung = nullptr;
 };
@@ -519,15 +524,10 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
 
 QList<xcb_keycode_t> x11Tasten(xcb_connection_t *c, xcb_keysym_t zeichen)
 {
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    const int erster = setup->min_keycode;
-    auto *belegung = xcb_get_keyboard_mapping_reply(c,
-        xcb_get_keyboard_mapping(
-            c, xcb_keycode_t(erster), uint8_t(setup->max_keycode - erster + 1)),
-        nullptr);
+    auto *belegung = xcb_get_keyboard_mapping_reply(c, belegungErfragen(c), nullptr);
     if (!belegung)
         return {};
-    const QList<xcb_keycode_t> codes = tastenIn(*belegung, erster, zeichen);
+    const QList<xcb_keycode_t> codes = tastenIn(*belegung, xcb_get_setup(c)->min_keycode, zeichen);
     std::free(belegung);
     return codes;
 }

@@ -39,18 +39,16 @@ public:
     // The screen's refresh rate, frames per second (none or a nonsense value: 60).
     void setzeTaktrate(double hz);
     std::int64_t taktabstandNs() const { return m_abstandNs; }
-    // The window's update request arrived. True if it was this pacer's: the next frame is then
-    // due, and the request is the pacer's alone, for no one else to act on (Qt's widgets would
-    // repaint the whole window for it, where the frame needs only what changed). One the pacer
-    // did not ask for is Qt's own: Qt paints and shows a frame for it, so the pacer's next frame
-    // waits for the next request, which the window system sends after that frame was shown.
+    // The window's update request arrived. True if it was this pacer's, which is then its alone
+    // (Fenstersystem::anfragenVerfolgen): the next frame is due. One it did not ask for is Qt's:
+    // Qt paints and shows a frame for it, so the pacer's next frame waits for the next request,
+    // which the window system sends after that frame was shown.
     bool anfrageEingetroffen()
     {
         m_angekommen = m_angefragt;
         return m_angefragt;
     }
 
-    // Registers a pending change; cheap, allocates nothing, idempotent until the next frame.
     void vormerken(Nachziehbar *n) override;
     // True when a change is pending and its frame is due. Asks for the window's update
     // request when the frames come from there.

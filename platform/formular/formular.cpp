@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
@@ -29,7 +28,7 @@ namespace oszi {
 Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent)
     : QWidget(parent)
 {
-    // Fixed size: no resizing and no maximise button; minimise and close remain.
+    // No maximise button; minimise and close remain.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromUtf8(fenster.titel));

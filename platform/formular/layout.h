@@ -52,7 +52,7 @@ struct Element
 };
 
 // Where a user clicks a control that fills rectangle r: an option or a check box on its
-// indicator, 8 pixels in from the left edge and halfway down; anything else in its middle.
+// indicator, anything else in its middle.
 inline QPoint klickpunkt(Art art, const QRect &r)
 {
     if (art == Art::Option || art == Art::Kontrollkaestchen)

@@ -120,9 +120,7 @@ QRectF Bildschirm::aufGeraetepixel(qreal links, qreal oben, qreal rechts, qreal 
 {
     const qreal dpr = devicePixelRatioF();
     const QPointF ort = QPointF(mapTo(window(), QPoint(0, 0)));
-    // Rounded as Qt rounds a widget's own edges onto the device grid (qtKante: half up, not
-    // runden()'s half to even): the border then meets the box's edge, and the pixels either
-    // side of a half are shared out evenly.
+    // Rounded as Qt rounds the widget's own edges (qtKante), the border meets the box's edge.
     auto geraet = [dpr](qreal fensterpixel) { return qtKante(fensterpixel * dpr); };
     return QRectF(QPointF(geraet(ort.x() + links), geraet(ort.y() + oben)) / dpr,
         QPointF(geraet(ort.x() + rechts), geraet(ort.y() + unten)) / dpr)

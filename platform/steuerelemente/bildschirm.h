@@ -19,12 +19,11 @@ struct BildschirmDaten
     int strichbreite = 1;
 };
 
-// The picture box that is the instrument's screen: a 2-pixel sunken border around a
-// 500 x 500 drawing area. Drawing takes screen pixels (x to the right, y downwards, origin
-// at the drawing area's top-left corner) and goes into a persistent backing image at once;
-// the widget shows it at the display's pace (Anzeigetakt), so a line per sweep step costs no
-// repaint. Lines added as objects (the crosshair) are drawn over the trace on every paint
-// and are never erased by loeschen().
+// The picture box that is the instrument's screen: a 2-pixel sunken border around the
+// drawing area. Drawing takes screen pixels (strahl.h) and goes into a persistent backing
+// image at once; the widget shows it at the display's pace (Anzeigetakt), so a line per sweep
+// step costs no repaint. Lines added as objects (the crosshair) are drawn over the trace on
+// every paint and are never erased by loeschen().
 class Bildschirm : public QWidget, public Nachziehbar
 {
     Q_OBJECT

@@ -53,7 +53,6 @@ class Regler : public QObject
     Q_OBJECT
 
 public:
-    // Builds the slider as a control of `fenster` with the settings of `daten`.
     Regler(const ReglerDaten &daten, QWidget *fenster);
     // The slider whose control is `w`, or nullptr.
     static Regler *von(const QWidget *w);

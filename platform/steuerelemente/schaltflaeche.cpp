@@ -11,19 +11,16 @@ namespace oszi {
 
 namespace {
 
+// The keys that click the button; a key's bit in the button's records is 1 << its place here.
+constexpr int Klicktasten[] = { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter };
 constexpr unsigned LeertasteBit = 1;
 
 // The bit of a key that clicks the button, or 0 for any other key.
 unsigned klickTaste(int taste)
 {
-    switch (taste) {
-    case Qt::Key_Space:
-        return LeertasteBit;
-    case Qt::Key_Return:
-        return 2;
-    case Qt::Key_Enter:
-        return 4;
-    }
+    for (std::size_t i = 0; i < std::size(Klicktasten); ++i)
+        if (Klicktasten[i] == taste)
+            return 1u << i;
     return 0;
 }
 
@@ -122,8 +119,6 @@ void Schaltflaeche::druckBeenden()
 
 void Schaltflaeche::focusOutEvent(QFocusEvent *event)
 {
-    // The focus leaving ends a press, as on any push button: the keys held are no longer this
-    // button's, and their repeats and release do nothing.
     druckBeenden();
     QPushButton::focusOutEvent(event);
 }
@@ -134,11 +129,10 @@ void Schaltflaeche::fremdeTastenMerken()
     // button's (its repeats and release do nothing), and one that came up elsewhere is
     // forgotten. Elsewhere every hold is forgotten: there the window system marks its
     // repeats, and a release alone clicks nothing.
-    static constexpr int Klicktasten[] = { Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter };
     const unsigned unten = Fenstersystem::offenes().tastenGedrueckt(Klicktasten).value_or(0);
     for (std::size_t i = 0; i < std::size(Klicktasten); ++i) {
-        const unsigned bit = klickTaste(Klicktasten[i]);
-        if (unten & (1u << i))
+        const unsigned bit = 1u << i;
+        if (unten & bit)
             m_fremd |= bit & ~m_unten;
         else
             m_fremd &= ~bit;

@@ -146,12 +146,6 @@ private:
     QRadioButton *option() const { return static_cast<QRadioButton *>(widget()); }
 };
 
-// A marker's accessible name: its own, then the coordinate it shows ("x-Koordinate 250").
-QString markenName(const Marke *m)
-{
-    return m->accessibleName() + QLatin1Char(' ') + QString::number(m->koordinate());
-}
-
 // A marker: a label that reads the coordinate it shows after its name ("x-Koordinate 250"). It
 // has no value for a screen reader to set, and so offers no action: Qt's bridge gives every
 // object with a value the actions Increase and Decrease.
@@ -178,7 +172,8 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return markenName(marke());
+            return marke()->accessibleName() + QLatin1Char(' ')
+                + QString::number(marke()->koordinate());
         if (t == QAccessible::Value)
             return QString::number(marke()->koordinate());
         return QAccessibleWidget::text(t);
@@ -188,11 +183,10 @@ private:
     Marke *marke() const { return static_cast<Marke *>(widget()); }
 };
 
-// A slider of the form: its value and range, and a value written by a screen reader taken as
-// the user's move (Regler::eingeben): rounded half to even, to the nearest end of the range if
-// outside it, nothing for a value that is no number, nothing while the slider is disabled.
-// Asked for while the slider is being built, before its Regler exists: the interface looks for
-// it each time it is asked.
+// A slider of the form: its value and range, and a value written by a screen reader rounded
+// half to even and taken as the user's move (Regler::eingeben); nothing for one that is no
+// number. Asked for while the slider is being built, before its Regler exists: the interface looks
+// for it each time it is asked.
 class ReglerZugang final : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
@@ -255,14 +249,14 @@ QAccessibleInterface *zugangFuer(const QString &klasse, QObject *objekt)
 }
 
 // The AT-SPI event "object:property-change:<eigenschaft>" with the new text as its content.
-void aenderungAnsagen(QWidget *w, const char *eigenschaft, QAccessible::Text was)
+void aenderungAnsagen(QWidget &w, const char *eigenschaft, QAccessible::Text was)
 {
-    if (!w || !QAccessible::isActive() || atspiSagtDenText())
+    if (!QAccessible::isActive() || atspiSagtDenText())
         return;
     QDBusConnection bus(atspiVerbindung());
     if (!bus.isConnected())
         return;
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&w);
     if (!iface)
         return;
     const QString pfad = atspiPfad(QAccessible::uniqueId(iface));
@@ -300,12 +294,12 @@ Ansage::~Ansage()
 
 void Ansage::nameGeaendert(QWidget &steuerelement)
 {
-    nameAnsagen(&steuerelement);
+    aenderungAnsagen(steuerelement, "accessible-name", QAccessible::Name);
 }
 
 void Ansage::beschreibungGeaendert(QWidget &steuerelement)
 {
-    beschreibungAnsagen(&steuerelement);
+    aenderungAnsagen(steuerelement, "accessible-description", QAccessible::Description);
 }
 
 void Ansage::koordinateAnsagen(Marke &m)
@@ -318,18 +312,8 @@ void Ansage::koordinateAnsagen(Marke &m)
         QAccessibleEvent e(&m, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&e);
     } else {
-        nameAnsagen(&m);
+        nameGeaendert(m);
     }
-}
-
-void nameAnsagen(QWidget *w)
-{
-    aenderungAnsagen(w, "accessible-name", QAccessible::Name);
-}
-
-void beschreibungAnsagen(QWidget *w)
-{
-    aenderungAnsagen(w, "accessible-description", QAccessible::Description);
 }
 
 } // namespace oszi

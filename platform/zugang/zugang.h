@@ -22,6 +22,11 @@ void zugangEinrichten();
 // What a screen reader is told of one form as it changes, for as long as both live: a
 // control's name or description that the run time changes, as it changes (the form's
 // observer, Formular::beobachten), and a marker's coordinate where the form's owner asks.
+// Qt 6.4's bridge to AT-SPI announces a changed name or description with a reference to the
+// object in place of the text, which Orca cannot speak; this sends the change as AT-SPI
+// defines it, with the text, from the bridge's own connection, so that it comes from the
+// program's accessible objects. Where Qt's bridge sends the text itself (atspiSagtDenText,
+// qtverhalten.h), or without a running bridge, it sends nothing.
 class Ansage final : public Formularbeobachter
 {
 public:
@@ -42,14 +47,5 @@ private:
     Formular &m_formular;
     QHash<const Marke *, int> m_angesagt; // the coordinate last told, by marker
 };
-
-// A control's accessible name or description has changed: tells a screen reader the new text
-// itself. Qt 6.4's bridge to AT-SPI announces such a change with a reference to the object in
-// place of the text, which Orca cannot speak; this sends the change as AT-SPI defines it, from
-// the bridge's own connection, so that it comes from the program's accessible objects. Where
-// Qt's bridge sends the text itself (atspiSagtDenText, qtverhalten.h), or without a running
-// bridge, it does nothing.
-void nameAnsagen(QWidget *w);
-void beschreibungAnsagen(QWidget *w);
 
 } // namespace oszi
