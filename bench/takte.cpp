@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 
