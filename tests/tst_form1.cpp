@@ -1,7 +1,6 @@
 // The front panel as built: every control against the layout, the screen's pixels, the
 // tab order with real keys, the icon and the names a screen reader hears.
 #include "bild.h"
-#include "bildschirm.h"
 #include "form1.h"
 #include "marke.h"
 #include "pult.h"
@@ -21,7 +20,6 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
-#include <memory>
 #include <set>
 
 using namespace oszi;

@@ -10,7 +10,6 @@
 #include "regler.h"
 #include "testmain.h"
 
-#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>

@@ -7,7 +7,6 @@
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"
-#include "strahllauf.h"
 #include "testmain.h"
 #include "zeit.h"
 

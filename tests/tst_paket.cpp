@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QTimeZone>
 
-#include <memory>
 #include <unistd.h>
 
 using namespace installiert;

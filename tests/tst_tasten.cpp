@@ -15,7 +15,6 @@
 #include "zugang.h"
 
 #include <QCheckBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>

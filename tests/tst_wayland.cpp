@@ -7,7 +7,6 @@
 #include "anfragen.h"
 #include "anwendung.h"
 #include "bild.h"
-#include "bildschirm.h"
 #include "form1.h"
 #include "form1_layout.h"
 #include "marke.h"

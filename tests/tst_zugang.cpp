@@ -5,8 +5,6 @@
 #include "bildschirm.h"
 #include "pult.h"
 #include "regler.h"
-#include "runden.h"
-#include "strahllauf.h"
 #include "testmain.h"
 
 #include <QAccessible>
@@ -18,7 +16,6 @@
 
 #include <functional>
 #include <limits>
-#include <memory>
 
 using namespace oszi;
 
