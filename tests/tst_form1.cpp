@@ -40,17 +40,14 @@ QString text(QWidget *w)
 // The width that the style gives a control's text.
 int textPlatz(QWidget *w)
 {
-    if (auto *k = qobject_cast<QCheckBox *>(w)) {
+    const bool haken = qobject_cast<QCheckBox *>(w);
+    if (haken || qobject_cast<QRadioButton *>(w)) {
+        auto *k = static_cast<QAbstractButton *>(w);
         QStyleOptionButton o;
         o.initFrom(k);
         o.text = k->text();
-        return k->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, k).width();
-    }
-    if (auto *r = qobject_cast<QRadioButton *>(w)) {
-        QStyleOptionButton o;
-        o.initFrom(r);
-        o.text = r->text();
-        return r->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, r).width();
+        const auto inhalt = haken ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        return k->style()->subElementRect(inhalt, &o, k).width();
     }
     if (auto *g = qobject_cast<QGroupBox *>(w)) {
         QStyleOptionGroupBox o;
