@@ -328,13 +328,13 @@ private slots:
         // With a wave selected the group's stop is that option; back in manual mode the
         // frequency slider is disabled and skipped.
         auto *sinus = f->element<QRadioButton>("optSinus");
-        QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
+        QTest::mouseClick(sinus, Qt::LeftButton, {}, klickPunkt(sinus));
         f->element<QWidget>("Picture1")->setFocus();
         QCOMPARE(folge(6),
             (QStringList { "Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz", "optSinus",
                 "sldZeitablenkung" }));
         auto *manuell = f->element<QRadioButton>("optManuell");
-        QTest::mouseClick(manuell, Qt::LeftButton, {}, QPoint(8, manuell->height() / 2));
+        QTest::mouseClick(manuell, Qt::LeftButton, {}, klickPunkt(manuell));
         f->element<QWidget>("Picture1")->setFocus();
         QCOMPARE(folge(5),
             (QStringList {
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(name("Shape2"), QStringLiteral("x-Koordinate"));
         QCOMPARE(name("Shape1"), QStringLiteral("y-Koordinate"));
         auto *sinus = f->element<QRadioButton>("optSinus");
-        QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
+        QTest::mouseClick(sinus, Qt::LeftButton, {}, klickPunkt(sinus));
         QCOMPARE(name("sldAmplitude"), QStringLiteral("Amplitude"));
     }
 

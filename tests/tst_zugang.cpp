@@ -343,7 +343,7 @@ private slots:
         QFETCH(QString, schirm);
         for (const QString &name : optionen) {
             auto *o = f->element<QRadioButton>(name.toLatin1().constData());
-            QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(8, o->height() / 2));
+            QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
         }
         const bool welle = !f->element<QRadioButton>("optManuell")->isChecked();
         auto *r = f->element<Regler>(regler.toLatin1().constData());
