@@ -502,13 +502,11 @@ private slots:
             QStringLiteral("Cannot create window"));
         for (const char *plattform : { "eglfs", "minimalegl" }) {
             const QString p = QString::fromLatin1(plattform);
-            QTest::newRow(qPrintable(p + " ohne Gerät"))
-                << QStringList { "QT_QPA_PLATFORM=" + p } << QStringList() << false << QString()
-                << QString()
-                << "keine Anzeige geöffnet – " + p + ": „" + p
+            zeile(qPrintable(p + " ohne Gerät"), { "QT_QPA_PLATFORM=" + p }, "", {},
+                "keine Anzeige geöffnet – " + p + ": „" + p
                     + "“ ließ sich nicht öffnen, aus dem Grund darüber / no display opened – " + p
-                    + ": \"" + p + "\" could not be opened, for the reason above"
-                << QString();
+                    + ": \"" + p + "\" could not be opened, for the reason above",
+                false, {}, QString());
         }
 
         // Ended inside Qt's opening of the X display: warnings made fatal, a library that
