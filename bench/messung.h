@@ -85,11 +85,6 @@ struct Kontext
         if (pruefen(x))
             werte.push_back(x);
     }
-    void wert(const char *groesse, double w, const char *einheit,
-        double hoechstens = std::numeric_limits<double>::infinity())
-    {
-        wert(QString::fromUtf8(groesse), w, einheit, hoechstens);
-    }
     // Whether a figure can be true; where it cannot, that is said and the run fails.
     bool pruefen(const Wert &x)
     {
