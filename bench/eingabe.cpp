@@ -10,9 +10,7 @@
 #include "regler.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 
 #ifdef OSZI_XTEST
@@ -36,6 +34,18 @@ void eingabe(Kontext &k)
 
 namespace {
 
+// Waits for a condition, at most `ms` milliseconds; whether it came.
+bool bisZu(const std::function<bool()> &bedingung, int ms)
+{
+    const std::int64_t bis = monotonNs() + std::int64_t(ms) * 1'000'000;
+    while (!bedingung())
+        if (monotonNs() > bis)
+            return false;
+        else
+            std::this_thread::yield();
+    return true;
+}
+
 // A moment noted by one thread and awaited by another.
 struct Zeitmarke
 {
@@ -49,27 +59,9 @@ struct Zeitmarke
     // Waits until it has been set again since `vorher` was read; false after a second.
     bool abwarten(int vorher) const
     {
-        const std::int64_t bis = monotonNs() + 1'000'000'000;
-        while (anzahl.load() == vorher)
-            if (monotonNs() > bis)
-                return false;
-            else
-                std::this_thread::yield();
-        return true;
+        return bisZu([&] { return anzahl.load() != vorher; }, 1000);
     }
 };
-
-// Waits for a condition, at most `ms` milliseconds; whether it came.
-bool bisZu(const std::function<bool()> &bedingung, int ms)
-{
-    const std::int64_t bis = monotonNs() + std::int64_t(ms) * 1'000'000;
-    while (!bedingung())
-        if (monotonNs() > bis)
-            return false;
-        else
-            std::this_thread::yield();
-    return true;
-}
 
 // A pause of 0.3 to 2 ms, so that the inputs meet the sweep at every point of its step.
 void zufallsPause(std::mt19937 &zufall)

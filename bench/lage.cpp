@@ -12,8 +12,6 @@ namespace bench {
 
 void lage(Kontext &k)
 {
-    // This program and its two twins built with the code shifted (bench/polster.cpp), each run
-    // on its own, twice, alternating.
     const QString selbst = QString::fromLocal8Bit(k.selbst);
     const QString ordner = selbst.section('/', 0, -2);
     const QStringList programme { selbst, ordner + "/oszi_bench_lage16",

@@ -72,11 +72,6 @@ const Messung Messungen[] = {
         false, start },
 };
 
-QString text(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 QString prozessor()
 {
     QFile f(QStringLiteral("/proc/cpuinfo"));
@@ -153,7 +148,7 @@ int tabelle(int argc, char **argv)
         return 1;
     QStringList messungen, ausgelassen;
     for (const Messung &m : Messungen)
-        messungen << text(m.name);
+        messungen << QString::fromUtf8(m.name);
     std::printf("%s", tabellen(dateien, messungen, ausgelassen).toUtf8().constData());
     for (const QString &a : std::as_const(ausgelassen))
         std::fprintf(stderr, "oszi_bench: left out, a fault of the run: %s\n", qPrintable(a));
@@ -220,7 +215,9 @@ int main(int argc, char **argv)
                         : "neither X11 nor Wayland",
         qPrintable(plattform), k.durchgaenge);
 
-    auto gewaehlt = [&](const Messung &m) { return nur.isEmpty() || nur.contains(text(m.name)); };
+    auto gewaehlt = [&](const Messung &m) {
+        return nur.isEmpty() || nur.contains(QString::fromUtf8(m.name));
+    };
     {
         oszi::Form1 f;
         f.starten();

@@ -85,11 +85,6 @@ struct Kontext
         if (pruefen(x))
             werte.push_back(x);
     }
-    void wert(const char *groesse, double w, const char *einheit,
-        double hoechstens = std::numeric_limits<double>::infinity())
-    {
-        wert(QString::fromUtf8(groesse), w, einheit, hoechstens);
-    }
     // Whether a figure can be true; where it cannot, that is said and the run fails.
     bool pruefen(const Wert &x)
     {
@@ -117,15 +112,15 @@ struct Messung
     void (*messen)(Kontext &k);
 };
 
-// The measurements, one file each.
-void tempo(Kontext &k); // tempo.cpp
-void versteckt(Kontext &k); // versteckt.cpp
-void zeitgeber(Kontext &k); // zeitgeber.cpp
-void eingabe(Kontext &k); // eingabe.cpp
-void leerlauf(Kontext &k); // leerlauf.cpp
-void lage(Kontext &k); // lage.cpp
-void takte(Kontext &k); // takte.cpp
-void start(Kontext &k); // start.cpp
+// The measurements, each in the file of its name.
+void tempo(Kontext &k);
+void versteckt(Kontext &k);
+void zeitgeber(Kontext &k);
+void eingabe(Kontext &k);
+void leerlauf(Kontext &k);
+void lage(Kontext &k);
+void takte(Kontext &k);
+void start(Kontext &k);
 
 // Child mode of this program (takte.cpp): the sweep run on its own for the frames.
 int kindStrahllauf(int argc, char **argv);

@@ -11,8 +11,6 @@
 
 #include <QProcess>
 
-#include <csignal>
-
 #ifdef OSZI_DAMAGE
 #include <poll.h>
 #include <xcb/damage.h>

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 
@@ -49,19 +48,20 @@ void ausgeben(Kontext &k, const char *wie, const std::vector<std::int64_t> &zeit
     for (double a : abweichung.werte)
         nahe += a <= 1.0;
     Reihe kosten { jeTakt }, flaeche { pixel };
+    const double proSekunde = double(zeiten.size()) / sekunden;
     std::printf("\nFrames during a %.0f s sweep (sine, time base 1000) as the display sees them, "
                 "%s, the screen at %.2f Hz:\n",
         sekunden, wie, hz);
-    std::printf("  %.1f frames per second (%zu frames), %.3f per refresh period\n",
-        double(zeiten.size()) / sekunden, zeiten.size(), double(zeiten.size()) / sekunden / hz);
+    std::printf("  %.1f frames per second (%zu frames), %.3f per refresh period\n", proSekunde,
+        zeiten.size(), proSekunde / hz);
     std::printf("  |interval - refresh period|: median %.3f ms, 95th percentile %.3f ms; %.1f %% "
                 "within 1 ms\n",
         abweichung.median(), abweichung.quantil(0.95),
         abweichung.leer() ? 0.0 : 100.0 * double(nahe) / double(abweichung.werte.size()));
     std::printf("  per frame: %s median %.1f (max %.0f), damaged pixels median %.0f (max %.0f)\n",
         jeTaktName, kosten.median(), kosten.max(), flaeche.median(), flaeche.max());
-    k.wert("frames per second during a sweep", double(zeiten.size()) / sekunden, "1/s");
-    k.wert("frames per refresh period", double(zeiten.size()) / sekunden / hz, "");
+    k.wert("frames per second during a sweep", proSekunde, "1/s");
+    k.wert("frames per refresh period", proSekunde / hz, "");
     k.wert("|frame interval - refresh period|, median", abweichung.median(), "ms");
     k.wert("|frame interval - refresh period|, 95th percentile", abweichung.quantil(0.95), "ms");
     const QString name = QString::fromUtf8(jeTaktName) + QStringLiteral(" per frame, median");

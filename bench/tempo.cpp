@@ -59,10 +59,6 @@ struct Teile
     }
 };
 
-} // namespace
-
-namespace {
-
 // The in-sweep parts of a step, manual and sine, and the ratios taken from them; `c` is one
 // timestamp's cost.
 void teileAusgeben(Kontext &k, const Teile (&teile)[2], double c)

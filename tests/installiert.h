@@ -45,10 +45,15 @@ inline bool startet(const QString &programm, QString *warum)
     return true;
 }
 
-inline QString lesen(const QString &datei)
+// A file's bytes, and its text; nothing where it cannot be read.
+inline QByteArray inhalt(const QString &datei)
 {
     QFile f(datei);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+inline QString lesen(const QString &datei)
+{
+    return QString::fromUtf8(inhalt(datei));
 }
 
 // The program, the menu entry, the icons, the metainfo and both manual pages under `wurzel`

@@ -502,13 +502,11 @@ private slots:
             QStringLiteral("Cannot create window"));
         for (const char *plattform : { "eglfs", "minimalegl" }) {
             const QString p = QString::fromLatin1(plattform);
-            QTest::newRow(qPrintable(p + " ohne Gerät"))
-                << QStringList { "QT_QPA_PLATFORM=" + p } << QStringList() << false << QString()
-                << QString()
-                << "keine Anzeige geöffnet – " + p + ": „" + p
+            zeile(qPrintable(p + " ohne Gerät"), { "QT_QPA_PLATFORM=" + p }, "", {},
+                "keine Anzeige geöffnet – " + p + ": „" + p
                     + "“ ließ sich nicht öffnen, aus dem Grund darüber / no display opened – " + p
-                    + ": \"" + p + "\" could not be opened, for the reason above"
-                << QString();
+                    + ": \"" + p + "\" could not be opened, for the reason above",
+                false, {}, QString());
         }
 
         // Ended inside Qt's opening of the X display: warnings made fatal, a library that
@@ -563,53 +561,34 @@ private slots:
         QTest::addColumn<QString>("oszilloskop");
         QTest::addColumn<QStringList>("zeilen");
         QTest::addColumn<QString>("ersetztAb");
-        QTest::newRow("-terminate") << "1024x768x24"
-                                    << "terminate"
-                                    << "xcb"
-                                    << "xcb" << QStringList() << QString();
+        auto fall = [](const char *name, QString monitor, QString art, QString schlicht,
+                        QString oszilloskop, QStringList zeilen = {}, QString ersetztAb = {}) {
+            QTest::newRow(name) << monitor << art << schlicht << oszilloskop << zeilen << ersetztAb;
+        };
+        fall("-terminate", "1024x768x24", "terminate", "xcb", "xcb");
         // Qt's connection was the server's last client: once it has gone, so has the server,
         // unless the program's question comes before the server has ended.
-        QTest::newRow("-terminate, kein Bildschirm 1")
-            << "1024x768x24"
-            << "terminate1"
-            << ""
-            << ""
-            << QStringList { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 ist "
-                             "nicht mehr "
-                             "da, aus unbekanntem Grund / no display opened – xcb: the X server at "
-                             "DISPLAY={X}.1 is gone, for a reason not known",
-                   "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 hat keinen "
-                   "Bildschirm 1 / no display opened – xcb: the X server at DISPLAY={X}.1 has no "
-                   "screen 1" }
-            << QtGibtAuf;
-        QTest::newRow("kein Bildschirm 1")
-            << "1024x768x24"
-            << "monitor1"
-            << ""
-            << ""
-            << QStringList { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 hat "
-                             "keinen Bildschirm 1 / no display opened – xcb: the X server at "
-                             "DISPLAY={X}.1 has no screen 1" }
-            << QtGibtAuf;
-        QTest::newRow("falscher Schlüssel")
-            << "1024x768x24"
-            << "schluessel"
-            << ""
-            << ""
-            << QStringList { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X} "
-                             "verweigert den Zugang (Invalid MIT-MAGIC-COOKIE-1 key) / no display "
-                             "opened – xcb: the X server at DISPLAY={X} refused access (Invalid "
-                             "MIT-MAGIC-COOKIE-1 key)" }
-            << QtGibtAuf;
-        QTest::newRow("8 Bit") << "1024x768x8"
-                               << ""
-                               << "xcb"
-                               << ""
-                               << QStringList { "die X-Anzeige {X} hat 8 Bit Farbtiefe, das "
-                                                "Fenster braucht mindestens 15 / the X display {X} "
-                                                "has a colour depth of 8 bits, the window needs "
-                                                "at least 15" }
-                               << QString();
+        fall("-terminate, kein Bildschirm 1", "1024x768x24", "terminate1", "", "",
+            { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 ist nicht mehr "
+              "da, aus unbekanntem Grund / no display opened – xcb: the X server at "
+              "DISPLAY={X}.1 is gone, for a reason not known",
+                "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 hat keinen "
+                "Bildschirm 1 / no display opened – xcb: the X server at DISPLAY={X}.1 has no "
+                "screen 1" },
+            QtGibtAuf);
+        fall("kein Bildschirm 1", "1024x768x24", "monitor1", "", "",
+            { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X}.1 hat keinen "
+              "Bildschirm 1 / no display opened – xcb: the X server at DISPLAY={X}.1 has no "
+              "screen 1" },
+            QtGibtAuf);
+        fall("falscher Schlüssel", "1024x768x24", "schluessel", "", "",
+            { "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={X} verweigert den "
+              "Zugang (Invalid MIT-MAGIC-COOKIE-1 key) / no display opened – xcb: the X server "
+              "at DISPLAY={X} refused access (Invalid MIT-MAGIC-COOKIE-1 key)" },
+            QtGibtAuf);
+        fall("8 Bit", "1024x768x8", "", "xcb", "",
+            { "die X-Anzeige {X} hat 8 Bit Farbtiefe, das Fenster braucht mindestens 15 / the X "
+              "display {X} has a colour depth of 8 bits, the window needs at least 15" });
     }
     void eigeneXServer()
     {

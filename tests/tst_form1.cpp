@@ -1,7 +1,6 @@
 // The front panel as built: every control against the layout, the screen's pixels, the
 // tab order with real keys, the icon and the names a screen reader hears.
 #include "bild.h"
-#include "bildschirm.h"
 #include "form1.h"
 #include "marke.h"
 #include "pult.h"
@@ -21,7 +20,6 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
-#include <memory>
 #include <set>
 
 using namespace oszi;
@@ -42,17 +40,14 @@ QString text(QWidget *w)
 // The width that the style gives a control's text.
 int textPlatz(QWidget *w)
 {
-    if (auto *k = qobject_cast<QCheckBox *>(w)) {
+    const bool haken = qobject_cast<QCheckBox *>(w);
+    if (haken || qobject_cast<QRadioButton *>(w)) {
+        auto *k = static_cast<QAbstractButton *>(w);
         QStyleOptionButton o;
         o.initFrom(k);
         o.text = k->text();
-        return k->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, k).width();
-    }
-    if (auto *r = qobject_cast<QRadioButton *>(w)) {
-        QStyleOptionButton o;
-        o.initFrom(r);
-        o.text = r->text();
-        return r->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, r).width();
+        const auto inhalt = haken ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        return k->style()->subElementRect(inhalt, &o, k).width();
     }
     if (auto *g = qobject_cast<QGroupBox *>(w)) {
         QStyleOptionGroupBox o;
@@ -333,13 +328,13 @@ private slots:
         // With a wave selected the group's stop is that option; back in manual mode the
         // frequency slider is disabled and skipped.
         auto *sinus = f->element<QRadioButton>("optSinus");
-        QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
+        QTest::mouseClick(sinus, Qt::LeftButton, {}, klickPunkt(sinus));
         f->element<QWidget>("Picture1")->setFocus();
         QCOMPARE(folge(6),
             (QStringList { "Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz", "optSinus",
                 "sldZeitablenkung" }));
         auto *manuell = f->element<QRadioButton>("optManuell");
-        QTest::mouseClick(manuell, Qt::LeftButton, {}, QPoint(8, manuell->height() / 2));
+        QTest::mouseClick(manuell, Qt::LeftButton, {}, klickPunkt(manuell));
         f->element<QWidget>("Picture1")->setFocus();
         QCOMPARE(folge(5),
             (QStringList {
@@ -361,7 +356,7 @@ private slots:
         QCOMPARE(name("Shape2"), QStringLiteral("x-Koordinate"));
         QCOMPARE(name("Shape1"), QStringLiteral("y-Koordinate"));
         auto *sinus = f->element<QRadioButton>("optSinus");
-        QTest::mouseClick(sinus, Qt::LeftButton, {}, QPoint(8, sinus->height() / 2));
+        QTest::mouseClick(sinus, Qt::LeftButton, {}, klickPunkt(sinus));
         QCOMPARE(name("sldAmplitude"), QStringLiteral("Amplitude"));
     }
 

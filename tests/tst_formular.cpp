@@ -1,6 +1,7 @@
 // The form run time: building a window from a layout, Load once before the window is shown,
 // the option group and the tab order, the controls' clicks, and the re-entrant event pump on
 // Qt's own dispatcher.
+#include "gepostet.h"
 #include "testformular.h"
 #include "testmain.h"
 
@@ -230,7 +231,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         auto *a = f.element<QRadioButton>("optA");
         auto *b = f.element<QRadioButton>("optB");
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        QTest::mouseClick(b, Qt::LeftButton, {}, klickPunkt(b));
         QVERIFY(b->isChecked());
         QVERIFY(!a->isChecked());
         // The tab order stops once in the group, at the selected option.

@@ -10,7 +10,6 @@
 #include "regler.h"
 #include "testmain.h"
 
-#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -30,19 +29,17 @@ int geraetekante(int fensterpixel, qreal dpr)
 
 } // namespace
 
-class TstHidpi : public QObject
+class TstHidpi : public PultTest
 {
     Q_OBJECT
 
 private slots:
     void fadenkreuzInGanzenGeraetepixeln()
     {
-        Pult p;
-        Form1 &f = p.f;
-        const qreal dpr = f.devicePixelRatioF();
+        const qreal dpr = f->devicePixelRatioF();
         QCOMPARE(dpr, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
         const int dicke = std::max(1, int(std::floor(dpr)));
-        const QImage fensterbild = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fensterbild = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Across the line, device pixels of the window: grey exactly where the line is, black
         // (the empty screen) beside it, nothing in between.
         auto quer = [&](bool waagrecht, int entlang) {
@@ -79,18 +76,16 @@ private slots:
     // without the window's background onto transparency, which shows any pixel it leaves.
     void einfassungAufGanzenGeraetepixeln()
     {
-        Pult p;
-        Form1 &f = p.f;
-        const qreal dpr = f.devicePixelRatioF();
+        const qreal dpr = f->devicePixelRatioF();
         // The frame's inner shadow is black like the screen: another colour tells them apart.
-        auto *schirm = f.element<Bildschirm>("Picture1");
+        auto *schirm = f->element<Bildschirm>("Picture1");
         QPalette pal = schirm->palette();
         pal.setColor(QPalette::Shadow, QColor(200, 0, 0));
         schirm->setPalette(pal);
-        QImage bild(f.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        QImage bild(f->size() * dpr, QImage::Format_ARGB32_Premultiplied);
         bild.setDevicePixelRatio(dpr);
         bild.fill(Qt::transparent);
-        f.render(&bild, QPoint(), QRegion(), QWidget::DrawChildren);
+        f->render(&bild, QPoint(), QRegion(), QWidget::DrawChildren);
         const QRect kasten(Form1Rechteck("Picture1"));
         const auto kante = [dpr](int fensterpixel) { return geraetekante(fensterpixel, dpr); };
         const QRect d(QPoint(kante(kasten.left()), kante(kasten.top())),
@@ -154,26 +149,26 @@ private slots:
     // the crosshair's, which is drawn over it.
     void fensterZeigtDasBild()
     {
-        Pult p;
-        Form1 &f = p.f;
-        const qreal dpr = f.devicePixelRatioF();
+        const qreal dpr = f->devicePixelRatioF();
         // Wayland offers no grab; Qt's offscreen platform grabs its windows at one pixel ratio.
-        if (f.screen()->grabWindow(f.winId()).size() != f.size() * dpr)
+        if (f->screen()->grabWindow(f->winId()).size() != f->size() * dpr)
             QSKIP("no grab of the window's device pixels on this platform");
         // What lies beyond the screen's edge has no pixels on the screen.
-        if (!f.screen()->geometry().contains(f.geometry()))
+        if (!f->screen()->geometry().contains(f->geometry()))
             QSKIP("the window is larger than the screen at this ratio");
-        p.waehlen("optSaegezahn");
-        f.element<Regler>("sldZeitablenkung")->setzeWert(700);
-        p.lauf(1400); // one wrap, and a trace of 480 pixels after it
-        const QImage &bild = f.element<Bildschirm>("Picture1")->bild();
+        p->waehlen("optSaegezahn");
+        f->element<Regler>("sldZeitablenkung")->setzeWert(700);
+        p->lauf(1400); // one wrap, and a trace of 480 pixels after it
+        const QImage &bild = f->element<Bildschirm>("Picture1")->bild();
         const QRect kasten(Form1Rechteck("Picture1"));
         const auto kante = [dpr](int fensterpixel) { return geraetekante(fensterpixel, dpr); };
         const QPoint ecke(kante(kasten.left() + 2), kante(kasten.top() + 2));
         long gruen = 0, fadenkreuz = 0;
         auto anders = [&] {
-            const QImage fensterbild
-                = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage fensterbild = f->screen()
+                                           ->grabWindow(f->winId())
+                                           .toImage()
+                                           .convertToFormat(QImage::Format_RGB32);
             long n = 0;
             gruen = fadenkreuz = 0;
             for (int y = 0; y < bild.height(); ++y)
@@ -199,29 +194,27 @@ private slots:
 
     void scharfBeiVerhaeltnisZwei()
     {
-        Pult p;
-        Form1 &f = p.f;
-        if (f.devicePixelRatio() != 2.0)
+        if (f->devicePixelRatio() != 2.0)
             QSKIP("at pixel ratio 2 only");
-        QCOMPARE(f.size(), QSize(700, 639));
-        QCOMPARE(f.element<QWidget>("Picture1")->geometry(), QRect(17, 15, 504, 504));
+        QCOMPARE(f->size(), QSize(700, 639));
+        QCOMPARE(f->element<QWidget>("Picture1")->geometry(), QRect(17, 15, 504, 504));
         QCOMPARE(
-            f.element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
+            f->element<QWidget>("sldAmplitude")->geometry(), amplitudenRechteck(AmplitudeManuell));
 
-        auto *schirm = f.element<Bildschirm>("Picture1");
+        auto *schirm = f->element<Bildschirm>("Picture1");
         const QImage &bild = schirm->bild();
         QCOMPARE(bild.size(), QSize(1000, 1000));
         QCOMPARE(bild.devicePixelRatio(), 2.0);
 
         // A manual sweep along y = 100 (the slider's value), one pixel a step.
-        auto *a = f.element<Regler>("sldAmplitude");
+        auto *a = f->element<Regler>("sldAmplitude");
         a->steuerelement()->setFocus();
         QTest::keyClick(a->steuerelement(), Qt::Key_Home);
         for (int i = 0; i < 2; ++i)
             QTest::keyClick(a->steuerelement(), Qt::Key_PageDown); // 100
-        QCOMPARE(f.strahl().StrahlY, 100.0f);
-        f.element<Regler>("sldZeitablenkung")->setzeWert(1000);
-        p.lauf(300);
+        QCOMPARE(f->strahl().StrahlY, 100.0f);
+        f->element<Regler>("sldZeitablenkung")->setzeWert(1000);
+        p->lauf(300);
 
         // The 2-pixel line is 4 device pixels: logical rows 99 and 100, device rows 198 ... 201.
         for (int y = 198; y <= 201; ++y)
@@ -231,7 +224,7 @@ private slots:
 
         // What the window shows: device pixels, only the three colours of the screen (no blur
         // from a scaled image), the crosshair 2 device pixels wide on row and column 250.
-        const QImage fensterbild = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fensterbild = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(fensterbild.size(), QSize(1400, 1278));
         QSet<QRgb> farben;
         for (int y = 2 * 17; y < 2 * 517; ++y)

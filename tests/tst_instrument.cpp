@@ -7,7 +7,6 @@
 #include "marke.h"
 #include "pult.h"
 #include "regler.h"
-#include "strahllauf.h"
 #include "testmain.h"
 #include "zeit.h"
 
@@ -130,19 +129,18 @@ private slots:
     {
         auto *a = p->e<Regler>("sldAmplitude");
         auto *shape1 = p->e<Marke>("Shape1");
+        QWidget *haken = p->e("chkKoordAnzeigen");
         a->steuerelement()->setFocus();
         // Manual mode, stopped: the beam and the y marker follow at once, hidden or not.
         QTest::keyClick(a->steuerelement(), Qt::Key_Down);
         QCOMPARE(p->s().StrahlY, 251.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 263));
-        QTest::mouseClick(
-            p->e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p->e("chkKoordAnzeigen")));
+        QTest::mouseClick(haken, Qt::LeftButton, {}, klickPunkt(haken));
         QVERIFY(shape1->isHidden());
         QTest::keyClick(a->steuerelement(), Qt::Key_End);
         QCOMPARE(p->s().StrahlY, 500.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 512));
-        QTest::mouseClick(
-            p->e("chkKoordAnzeigen"), Qt::LeftButton, {}, klickPunkt(p->e("chkKoordAnzeigen")));
+        QTest::mouseClick(haken, Qt::LeftButton, {}, klickPunkt(haken));
 
         // While running: only StrahlY at once; the next step draws to it, the marker follows.
         QTest::keyClick(a->steuerelement(), Qt::Key_Home);

@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QTimeZone>
 
-#include <memory>
 #include <unistd.h>
 
 using namespace installiert;
@@ -33,12 +32,6 @@ QProcessEnvironment bauUmgebung()
     // them, is CI's).
     u.insert("DEB_BUILD_OPTIONS", "nocheck");
     return u;
-}
-
-QByteArray inhalt(const QString &datei)
-{
-    QFile f(datei);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool paketInstalliert(const QString &paket)
@@ -184,7 +177,7 @@ private slots:
         // The simulation keeps its exact arithmetic under Debian's flags: each of its sources
         // is compiled with them and after them with no contraction and no fast math (and on
         // x86 with landing pads and shadow-stack fit code).
-        const QString log = QString::fromLocal8Bit(inhalt(ordnerA.path() + "/build.log"));
+        const QString log = lesen(ordnerA.path() + "/build.log");
         const bool x86 = architektur == "amd64" || architektur == "i386";
         int geprueft = 0;
         for (const QString &zeile : log.split('\n')) {

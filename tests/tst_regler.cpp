@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <type_traits>
+#include <utility>
 
 using namespace oszi;
 
@@ -75,6 +76,18 @@ struct ReglerFenster
     }
 };
 
+// The key each of the key inputs presses.
+constexpr std::pair<Eingabe, Qt::Key> Tasten[] = {
+    { Eingabe::Runter, Qt::Key_Down },
+    { Eingabe::Hoch, Qt::Key_Up },
+    { Eingabe::SeiteRunter, Qt::Key_PageDown },
+    { Eingabe::SeiteHoch, Qt::Key_PageUp },
+    { Eingabe::Pos1, Qt::Key_Home },
+    { Eingabe::Ende, Qt::Key_End },
+    { Eingabe::Rechts, Qt::Key_Right },
+    { Eingabe::Links, Qt::Key_Left },
+};
+
 void rad(Regler *r, int delta)
 {
     const QPointF p(r->steuerelement()->width() / 2.0, r->steuerelement()->height() / 2.0);
@@ -89,31 +102,10 @@ bool eingeben(ReglerFenster &f, Eingabe e)
     Regler *r = f.r;
     const int mitte = r->daumenMitte();
     const int vorher = r->daumenWert();
+    for (const auto &[eingabe, taste] : Tasten)
+        if (eingabe == e)
+            QTest::keyClick(r->steuerelement(), taste);
     switch (e) {
-    case Eingabe::Runter:
-        QTest::keyClick(r->steuerelement(), Qt::Key_Down);
-        break;
-    case Eingabe::Hoch:
-        QTest::keyClick(r->steuerelement(), Qt::Key_Up);
-        break;
-    case Eingabe::SeiteRunter:
-        QTest::keyClick(r->steuerelement(), Qt::Key_PageDown);
-        break;
-    case Eingabe::SeiteHoch:
-        QTest::keyClick(r->steuerelement(), Qt::Key_PageUp);
-        break;
-    case Eingabe::Pos1:
-        QTest::keyClick(r->steuerelement(), Qt::Key_Home);
-        break;
-    case Eingabe::Ende:
-        QTest::keyClick(r->steuerelement(), Qt::Key_End);
-        break;
-    case Eingabe::Rechts:
-        QTest::keyClick(r->steuerelement(), Qt::Key_Right);
-        break;
-    case Eingabe::Links:
-        QTest::keyClick(r->steuerelement(), Qt::Key_Left);
-        break;
     case Eingabe::RadHoch:
         rad(r, 120);
         break;
@@ -131,6 +123,8 @@ bool eingeben(ReglerFenster &f, Eingabe e)
         for (int d = 1; d <= 30; ++d)
             QTest::mouseMove(r->steuerelement(), f.punkt(mitte + d));
         QTest::mouseRelease(r->steuerelement(), Qt::LeftButton, {}, f.punkt(mitte + 30));
+        break;
+    default: // a key, pressed above
         break;
     }
     return r->daumenWert() != vorher;

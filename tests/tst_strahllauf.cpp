@@ -1,6 +1,5 @@
 // The sweep loop, step by step, against a scripted window: what it draws, where it moves
 // the markers, when it wraps, and how it ends.
-#include "runden.h"
 #include "strahllauf.h"
 #include "zeit.h"
 

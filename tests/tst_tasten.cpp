@@ -15,7 +15,6 @@
 #include "zugang.h"
 
 #include <QCheckBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -80,7 +79,7 @@ public:
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_w, s->root, 850, 10, 100, 100, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, XCB_CW_EVENT_MASK, &maske);
         xcb_map_window(m_c, m_w);
-        rundreise();
+        pruefstand::rundreise(m_c);
     }
     ~AnderesFenster() { xcb_disconnect(m_c); }
     AnderesFenster(const AnderesFenster &) = delete;
@@ -89,15 +88,11 @@ public:
     void fokusNach(xcb_window_t w)
     {
         xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
-        rundreise();
+        pruefstand::rundreise(m_c);
     }
     void fokusHierher() { fokusNach(m_w); }
 
 private:
-    void rundreise()
-    {
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
     xcb_connection_t *m_c;
     xcb_window_t m_w;
 };
@@ -481,8 +476,7 @@ private slots:
         auto belegen = [&](const QList<xcb_keysym_t> &zeichen) {
             xcb_change_keyboard_mapping(
                 andere.get(), 1, code, uint8_t(proTaste), zeichen.constData());
-            std::free(xcb_get_input_focus_reply(
-                andere.get(), xcb_get_input_focus(andere.get()), nullptr));
+            pruefstand::rundreise(andere.get());
         };
         QList<xcb_keysym_t> leertaste(proTaste, 0);
         leertaste[0] = 0x20;

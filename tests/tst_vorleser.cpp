@@ -14,7 +14,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -44,18 +43,6 @@ struct Ereignis
     int detail1;
     QVariant inhalt;
 };
-
-// A process that the test starts and that dies with it.
-std::unique_ptr<QProcess> starten(
-    const QString &programm, const QStringList &argumente, const QProcessEnvironment &umgebung)
-{
-    auto p = std::make_unique<QProcess>();
-    pruefstand::binden(*p);
-    p->setProcessEnvironment(umgebung);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(programm, argumente);
-    return p;
-}
 
 } // namespace
 
@@ -274,7 +261,11 @@ private slots:
         // The program, as a user starts it with a screen reader running.
         QProcessEnvironment p = m_umgebung;
         p.insert("QT_QPA_PLATFORM", "xcb");
-        m_programm = starten(QStringLiteral(OSZILLOSKOP), {}, p);
+        m_programm = std::make_unique<QProcess>();
+        pruefstand::binden(*m_programm);
+        m_programm->setProcessEnvironment(p);
+        m_programm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_programm->start(QStringLiteral(OSZILLOSKOP), {});
         QVERIFY(m_programm->waitForStarted(20000));
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

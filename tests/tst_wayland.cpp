@@ -7,7 +7,6 @@
 #include "anfragen.h"
 #include "anwendung.h"
 #include "bild.h"
-#include "bildschirm.h"
 #include "form1.h"
 #include "form1_layout.h"
 #include "marke.h"
@@ -40,6 +39,8 @@ using namespace oszi;
 // until the callback comes: a window's exposure is waited for.
 constexpr int Belichtet = 60000;
 
+const QSize Fenstergroesse(Form1Fenster.breite, Form1Fenster.hoehe); // the panel's
+
 class TstWayland : public QObject
 {
     Q_OBJECT
@@ -51,7 +52,7 @@ private slots:
         Pult p;
         QWindow *w = p.f.windowHandle();
         QTRY_VERIFY_WITH_TIMEOUT(w->isExposed(), Belichtet);
-        QCOMPARE(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
+        QCOMPARE(w->size(), Fenstergroesse);
         const QMargins deko = w->frameMargins();
         qInfo("decorations: %s (frame margins %d %d %d %d)",
             deko.isNull() ? "none drawn by Qt: the compositor's, or none" : "drawn by Qt",
@@ -67,8 +68,8 @@ private slots:
         // Without size limits on Wayland, a resize outside the maximised and full-screen
         // states (a drag on the edge of Qt's title bar and border) is taken back.
         w->resize(900, 700);
-        QTRY_COMPARE_WITH_TIMEOUT(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe), 5000);
-        QCOMPARE(p.f.size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
+        QTRY_COMPARE_WITH_TIMEOUT(w->size(), Fenstergroesse, 5000);
+        QCOMPARE(p.f.size(), Fenstergroesse);
     }
 
     // The real program, its requests as the Wayland library logs them (WAYLAND_DEBUG): the app
@@ -157,7 +158,7 @@ private slots:
                     w->setWindowStates(Qt::WindowNoState);
                     phase = 3;
                 } else if (phase == 3 && !(w->windowStates() & gewuenscht)
-                    && p.f.size() == QSize(Form1Fenster.breite, Form1Fenster.hoehe)) {
+                    && p.f.size() == Fenstergroesse) {
                     phase = 4;
                     klickPosten(p.knopf());
                 }
@@ -169,9 +170,9 @@ private slots:
         qInfo("%s: %d x %d, then back to 700 x 639, in %d steps of sweep",
             zustand == Qt::WindowMaximized ? "maximised" : "full screen", gross.width(),
             gross.height(), schritte);
-        QVERIFY(gross.isValid() && gross != QSize(Form1Fenster.breite, Form1Fenster.hoehe));
+        QVERIFY(gross.isValid() && gross != Fenstergroesse);
         QCOMPARE(p.e<QWidget>("Picture1")->mapTo(&p.f, QPoint()), schirm);
-        QCOMPARE(w->size(), QSize(Form1Fenster.breite, Form1Fenster.hoehe));
+        QCOMPARE(w->size(), Fenstergroesse);
         QTRY_VERIFY_WITH_TIMEOUT(w->isExposed(), Belichtet);
     }
 

@@ -5,8 +5,6 @@
 #include "bildschirm.h"
 #include "pult.h"
 #include "regler.h"
-#include "runden.h"
-#include "strahllauf.h"
 #include "testmain.h"
 
 #include <QAccessible>
@@ -18,7 +16,6 @@
 
 #include <functional>
 #include <limits>
-#include <memory>
 
 using namespace oszi;
 
@@ -158,26 +155,18 @@ private slots:
             "0 links, Aus: der Strahl steht; bis 1000 rechts, Max: der schnellste Lauf");
         const QString frequenz = QStringLiteral("Periode in Zehnteln: 1 oben, Max: die höchste "
                                                 "Frequenz; bis 100 unten, Min: die niedrigste");
-        QTest::newRow("manuell, Auslenkung")
-            << "optManuell"
-            << "sldAmplitude"
-            << "Auslenkung"
-            << "Höhe des Strahls in Bildpunkten: 0 oben, 250 Mittellinie, 500 unten";
-        QTest::newRow("manuell, Zeitablenkung") << "optManuell"
-                                                << "sldZeitablenkung"
-                                                << "Zeitablenkung" << zeit;
-        QTest::newRow("manuell, Frequenz") << "optManuell"
-                                           << "sldFrequenz"
-                                           << "Frequenz" << frequenz;
-        QTest::newRow("Sinus, Amplitude")
-            << "optSinus"
-            << "sldAmplitude"
-            << "Amplitude"
-            << "in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: bis an den "
-               "Rand des Schirms";
-        QTest::newRow("Sägezahn, Zeitablenkung") << "optSaegezahn"
-                                                 << "sldZeitablenkung"
-                                                 << "Zeitablenkung" << zeit;
+        auto fall = [](const char *titel, QString option, QString regler, QString name,
+                        QString beschreibung) {
+            QTest::newRow(titel) << option << regler << name << beschreibung;
+        };
+        fall("manuell, Auslenkung", "optManuell", "sldAmplitude", "Auslenkung",
+            "Höhe des Strahls in Bildpunkten: 0 oben, 250 Mittellinie, 500 unten");
+        fall("manuell, Zeitablenkung", "optManuell", "sldZeitablenkung", "Zeitablenkung", zeit);
+        fall("manuell, Frequenz", "optManuell", "sldFrequenz", "Frequenz", frequenz);
+        fall("Sinus, Amplitude", "optSinus", "sldAmplitude", "Amplitude",
+            "in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: bis an den "
+            "Rand des Schirms");
+        fall("Sägezahn, Zeitablenkung", "optSaegezahn", "sldZeitablenkung", "Zeitablenkung", zeit);
     }
     void reglerBeschreibungen()
     {
@@ -346,7 +335,7 @@ private slots:
         QFETCH(QString, schirm);
         for (const QString &name : optionen) {
             auto *o = f->element<QRadioButton>(name.toLatin1().constData());
-            QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(8, o->height() / 2));
+            QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
         }
         const bool welle = !f->element<QRadioButton>("optManuell")->isChecked();
         auto *r = f->element<Regler>(regler.toLatin1().constData());

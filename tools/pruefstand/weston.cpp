@@ -1,5 +1,7 @@
 #include "weston.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -78,14 +80,8 @@ EigenerWeston::~EigenerWeston()
 
 QByteArray EigenerWeston::protokoll() const
 {
-    QByteArray text;
-    if (FILE *f = std::fopen(m_protokoll.constData(), "r")) {
-        char puffer[4096];
-        for (size_t n; (n = std::fread(puffer, 1, sizeof puffer, f)) > 0;)
-            text.append(puffer, qsizetype(n));
-        std::fclose(f);
-    }
-    return text;
+    QFile f(QFile::decodeName(m_protokoll));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace pruefstand

@@ -14,6 +14,12 @@
 
 namespace pruefstand {
 
+// One request and its reply on `c`: the server has handled everything sent on it before.
+inline void rundreise(xcb_connection_t *c)
+{
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 class XEingabe
 {
 public:
@@ -51,11 +57,7 @@ public:
             std::int16_t(global.x()), std::int16_t(global.y()), 0);
         rundreise();
     }
-    // One request and its reply: the server has handled everything sent before.
-    void rundreise()
-    {
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
+    void rundreise() { pruefstand::rundreise(m_c); }
 
 private:
     xcb_connection_t *m_c;

@@ -100,7 +100,6 @@ Zugangsbus::Zugangsbus(const QProcessEnvironment &basis)
 
 Zugangsbus::~Zugangsbus()
 {
-    // In this order; the launcher ends the accessibility bus it started.
     for (auto *p : { &m_register, &m_starter, &m_sitzungsbus })
         if (*p)
             beenden(**p);

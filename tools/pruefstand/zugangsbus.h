@@ -27,7 +27,6 @@ public:
     // Whether the stack is up, and else what failed.
     bool bereit() const { return m_fehler.isEmpty(); }
     const QString &fehler() const { return m_fehler; }
-    const QString &sitzung() const { return m_sitzung; } // DBUS_SESSION_BUS_ADDRESS
     const QString &adresse() const { return m_adresse; } // AT_SPI_BUS_ADDRESS
     // `basis` with the session bus, and Qt's accessibility bridge on (as with a screen reader
     // running): the environment for a program whose accessible objects are to be read.
