@@ -76,7 +76,10 @@ private slots:
             pruefstand::binden(*p);
             p->start(Quelle + "/scripts/package", { o->path() });
         }
-        constexpr int Hoechstens = 30 * 60 * 1000;
+        // Two builds side by side take minutes here, and over half an hour under emulation
+        // on a loaded machine (arm64 on 2 cores: more than 30); the test's own deadline
+        // leaves the rest ten minutes.
+        constexpr int Hoechstens = 50 * 60 * 1000;
         const bool fertigA = a.waitForFinished(Hoechstens), fertigB = b.waitForFinished(Hoechstens);
         skriptAusgabe = QString::fromLocal8Bit(a.readAll());
         const QByteArray ausgabeB = b.readAll();
