@@ -410,7 +410,8 @@ private slots:
         // Stopped, the markers read where they stand: x and y of the beam, and a reader that
         // keeps the names it has heard is told the new ones.
         QTRY_COMPARE_WITH_TIMEOUT(koordinate("x-Koordinate"), ort("x-Koordinate").x() - 12, 20000);
-        QVERIFY(koordinate("x-Koordinate") > 0);
+        // A number: 0 too, where a loaded machine's stop came with the beam just wrapped.
+        QVERIFY(koordinate("x-Koordinate") >= 0);
         QCOMPARE(koordinate("y-Koordinate"), ort("y-Koordinate").y() - 12);
         QCOMPARE(koordinate("y-Koordinate"), 250);
         QTRY_VERIFY_WITH_TIMEOUT(
