@@ -143,6 +143,35 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
     }
 
+    // A command that a signal ends, having written nothing: the tool's status is 128 + the
+    // signal's number, and its one line says which signal it was; a command that exits keeps
+    // its status and gets no line.
+    void signalDesBefehlsGenannt_data()
+    {
+        QTest::addColumn<QString>("befehl");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<QString>("aus");
+        QTest::newRow("SIGTERM") << QStringLiteral("kill -TERM $$") << 143
+                                 << QStringLiteral("oszi_pruefstand: der Befehl endete durch "
+                                                   "Signal 15 / the command was ended by signal "
+                                                   "15 (TERM)\n");
+        QTest::newRow("SIGSEGV") << QStringLiteral("kill -SEGV $$") << 139
+                                 << QStringLiteral("oszi_pruefstand: der Befehl endete durch "
+                                                   "Signal 11 / the command was ended by signal "
+                                                   "11 (SEGV)\n");
+        QTest::newRow("exit 3") << QStringLiteral("exit 3") << 3 << QString();
+    }
+    void signalDesBefehlsGenannt()
+    {
+        QFETCH(QString, befehl);
+        QFETCH(int, rc);
+        QFETCH(QString, aus);
+        const pruefstand::Ergebnis e = pruefstand::ausfuehren(
+            QStringLiteral(OSZI_PRUEFSTAND), { QStringLiteral("--"), "sh", "-c", befehl }, 60000);
+        QCOMPARE(e.rc, rc);
+        QCOMPARE(e.aus, aus);
+    }
+
     // A child started with fork and exec has the environment made for it before the fork:
     // what it adds, without what it takes away, and the rest of this process's.
     void kindHatSeineUmgebung()

@@ -26,7 +26,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -464,6 +467,48 @@ int kindVerloren(int argc, char *argv[])
     return 3; // the sweep ended without the compositor's end
 }
 
+namespace {
+
+// The real stderr while the run time's goes to a file (main), and that file.
+int s_stderrVorher = -1;
+int s_mitschrift = -1;
+
+// Copies what the file holds to the real stderr under a heading, once; only calls that are
+// safe in a signal handler.
+void mitschriftZeigen(const char *ueberschrift)
+{
+    const int datei = std::exchange(s_mitschrift, -1);
+    if (datei < 0)
+        return;
+    const auto schreiben = [](const char *p, size_t n) {
+        while (n > 0) {
+            const ssize_t w = write(s_stderrVorher, p, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return;
+            p += w;
+            n -= size_t(w);
+        }
+    };
+    schreiben(ueberschrift, std::strlen(ueberschrift));
+    const char mitte[] = "; written on stderr on Wayland until then:\n";
+    schreiben(mitte, sizeof mitte - 1);
+    char puffer[4096];
+    off_t stelle = 0;
+    for (ssize_t n; (n = pread(datei, puffer, sizeof puffer, stelle)) > 0; stelle += n)
+        schreiben(puffer, size_t(n));
+}
+
+void beiEinemSignal(int signal)
+{
+    mitschriftZeigen("tst_wayland: ended by a signal");
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     if (argc >= 2 && std::strcmp(argv[1], "--kind-lauf") == 0)
@@ -482,11 +527,18 @@ int main(int argc, char *argv[])
     qunsetenv("DISPLAY");
 
     // What the run time writes on stderr goes to a file, and fails the test if there is any.
+    // Should the process end inside (an abort by a fatal warning, a crash, an exit in a
+    // library), what the file holds by then is handed to the real stderr as it goes.
     std::fflush(stderr);
-    const int stderrVorher = dup(2);
+    s_stderrVorher = dup(2);
     char name[] = "/tmp/oszi-wayland-stderr-XXXXXX";
     const int datei = mkstemp(name);
+    unlink(name); // nothing is left behind, however the process ends
     dup2(datei, 2);
+    s_mitschrift = datei;
+    for (const int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM })
+        std::signal(signal, beiEinemSignal);
+    std::atexit([] { mitschriftZeigen("tst_wayland: exit"); });
     int rc;
     {
         anwendungVorbereiten();
@@ -497,14 +549,13 @@ int main(int argc, char *argv[])
         rc = QTest::qExec(&test, argc, argv);
     }
     std::fflush(stderr);
-    dup2(stderrVorher, 2);
+    s_mitschrift = -1;
+    dup2(s_stderrVorher, 2);
     QByteArray geschrieben;
     char puffer[4096];
-    lseek(datei, 0, SEEK_SET);
-    for (ssize_t n; (n = read(datei, puffer, sizeof puffer)) > 0;)
+    for (ssize_t n; (n = pread(datei, puffer, sizeof puffer, geschrieben.size())) > 0;)
         geschrieben.append(puffer, int(n));
     close(datei);
-    unlink(name);
     if (!geschrieben.isEmpty()) {
         std::fprintf(stderr, "FAIL: written on stderr on Wayland:\n%s\n", geschrieben.constData());
         rc = rc ? rc : 1;

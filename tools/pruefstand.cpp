@@ -1,6 +1,6 @@
 // oszi_pruefstand: runs a command in an environment of its own, made of the pieces the tests
 // and the benchmark use, and takes it down when the command has ended. Its exit status is the
-// command's (128 + the signal's number if a signal ended it).
+// command's (128 + the signal's number if a signal ended it, which it then names on stderr).
 //
 //   oszi_pruefstand [xvfb[:WxHxD] | weston] [zugangsbus] [frist:SECONDS] -- COMMAND [ARGUMENTS...]
 //
@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sys/wait.h>
 
@@ -179,8 +180,10 @@ int main(int argc, char **argv)
     int status = -1;
     QTimer warten;
     QObject::connect(&warten, &QTimer::timeout, &app, [&] {
-        if ((status = kind.warten(0)) != -1)
+        if ((status = kind.warten(0)) != -1) {
+            s_befehl = -1; // reaped: its number may be another process's from now on
             app.quit();
+        }
     });
     warten.start(20);
     bool abgelaufen = false;
@@ -209,8 +212,15 @@ int main(int argc, char **argv)
             zaehler.anzahl);
     if (abgelaufen)
         return 124;
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        // A command that a signal ends may have written nothing at all: say which it was.
+        const int signal = WTERMSIG(status);
+        std::fprintf(stderr,
+            "oszi_pruefstand: der Befehl endete durch Signal %d / the command was ended by "
+            "signal %d (%s)\n",
+            signal, signal, sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
+        return 128 + signal;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 

@@ -1,15 +1,20 @@
 #include "weston.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pruefstand {
@@ -50,12 +55,37 @@ EigenerWeston::EigenerWeston()
             dup2(log, 2);
         },
         umgebung);
+    // The socket's file exists from weston's bind on, but a client is refused until its listen,
+    // which a loaded machine can hold back: ready is when a connection is taken. Until the file
+    // is there its creation is waited for; from then on, between two tries, 10 ms.
+    sockaddr_un adresse {};
+    adresse.sun_family = AF_UNIX;
+    if (pfad.size() >= sizeof adresse.sun_path) {
+        close(beobachter);
+        return;
+    }
+    std::memcpy(adresse.sun_path, pfad.c_str(), pfad.size() + 1);
+    const auto nimmtAn = [&adresse] {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool ja
+            = s >= 0 && ::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
+        if (s >= 0)
+            close(s);
+        return ja;
+    };
+    // At most 20 s: weston either takes a connection, or has ended.
+    QElapsedTimer seit;
+    seit.start();
     struct stat st;
-    // At most 20 waits of a second each: weston either listens, or has ended.
-    for (int i = 0; i < 20 && m_weston.laeuft(); ++i) {
+    while (seit.elapsed() < 20000 && m_weston.laeuft()) {
         if (stat(pfad.c_str(), &st) == 0) {
-            m_bereit = true;
-            break;
+            if (nimmtAn()) {
+                m_bereit = true;
+                break;
+            }
+            const timespec zehn { 0, 10 * 1000 * 1000 };
+            nanosleep(&zehn, nullptr);
+            continue;
         }
         pollfd p { beobachter, POLLIN, 0 };
         if (poll(&p, 1, 1000) > 0) {
