@@ -67,8 +67,8 @@ EigenerWeston::EigenerWeston()
     std::memcpy(adresse.sun_path, pfad.c_str(), pfad.size() + 1);
     const auto nimmtAn = [&adresse] {
         const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool ja
-            = s >= 0 && ::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
+        const bool ja = s >= 0
+            && ::connect(s, reinterpret_cast<const sockaddr *>(&adresse), sizeof adresse) == 0;
         if (s >= 0)
             close(s);
         return ja;
