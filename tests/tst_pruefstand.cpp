@@ -155,10 +155,11 @@ private slots:
                                  << QStringLiteral("oszi_pruefstand: der Befehl endete durch "
                                                    "Signal 15 / the command was ended by signal "
                                                    "15 (TERM)\n");
-        QTest::newRow("SIGSEGV") << QStringLiteral("kill -SEGV $$") << 139
+        // Not a signal that dumps core: qemu's user-mode emulation would add a line of its own.
+        QTest::newRow("SIGKILL") << QStringLiteral("kill -KILL $$") << 137
                                  << QStringLiteral("oszi_pruefstand: der Befehl endete durch "
-                                                   "Signal 11 / the command was ended by signal "
-                                                   "11 (SEGV)\n");
+                                                   "Signal 9 / the command was ended by signal "
+                                                   "9 (KILL)\n");
         QTest::newRow("exit 3") << QStringLiteral("exit 3") << 3 << QString();
     }
     void signalDesBefehlsGenannt()
