@@ -117,6 +117,45 @@ private slots:
         QVERIFY(!takt.faellig());
     }
 
+    // A request on its way while the window is not exposed may never arrive (Qt's Wayland
+    // platform drops it when the frame callback it waited for came so late that it took the
+    // window for hidden): the frame is due as soon as the window shows again. A window hidden
+    // before anything was asked for waits for its request as ever.
+    void anfrageWaehrendVerdeckt_data()
+    {
+        QTest::addColumn<bool>("angefragtVorDemVerdecken");
+        QTest::newRow("angefragt, dann verdeckt") << true;
+        QTest::newRow("verdeckt, dann angefragt") << false;
+    }
+    void anfrageWaehrendVerdeckt()
+    {
+        QFETCH(bool, angefragtVorDemVerdecken);
+        Anzeigetakt takt;
+        QWindow fenster;
+        fenster.resize(50, 50);
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        takt.anbinden(&fenster, true);
+        Aenderung a;
+        takt.vormerken(&a);
+        if (angefragtVorDemVerdecken)
+            QVERIFY(!takt.faellig()); // asks
+        fenster.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!fenster.isExposed(), 5000);
+        QVERIFY(!takt.faellig());
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        QCOMPARE(takt.faellig(), angefragtVorDemVerdecken);
+        if (!angefragtVorDemVerdecken)
+            return;
+        takt.nachziehen();
+        QCOMPARE(a.takte.size(), std::size_t(1));
+        takt.vormerken(&a);
+        QVERIFY(!takt.faellig()); // the next frame waits for its request again
+        QVERIFY(takt.anfrageEingetroffen());
+        QVERIFY(takt.faellig());
+    }
+
     // Qt paints a window's widgets in an update request at the top-level widget (malAnfrage):
     // its own, for a widget's change, and the native window's, which it forwards there and in
     // which it repaints every widget. The frame pacer keeps one it asked for from the widgets

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -314,9 +315,23 @@ private slots:
     }
 
     // A click on Start: the sweep runs, its frames reach the window while it runs (the marker
-    // follows the beam before the stop), and the trace is drawn.
+    // follows the beam before the stop), and the trace is drawn; also where every frame
+    // callback comes later than Qt waits for one (as from a compositor on a loaded machine),
+    // so that Qt takes the window for hidden until it comes, and drops the update request the
+    // program waited for.
+    void nachDemKlickZeichnetDerLauf_data()
+    {
+        QTest::addColumn<QByteArray>("rueckrufFrist"); // Qt's, in ms; empty: its own 100
+        QTest::newRow("Rückruf pünktlich") << QByteArray();
+        QTest::newRow("jeder Rückruf zu spät") << QByteArrayLiteral("1");
+    }
     void nachDemKlickZeichnetDerLauf()
     {
+        QFETCH(QByteArray, rueckrufFrist);
+        // Qt reads it as it makes a window.
+        if (!rueckrufFrist.isEmpty())
+            qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", rueckrufFrist);
+        const auto zurueck = qScopeGuard([] { qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"); });
         Pult p;
         p.waehlen("optSinus");
         p.e<Regler>("sldAmplitude")->setzeWert(200);

@@ -38,6 +38,11 @@ namespace oszi {
 //   QWaylandDisplay::forceRoundTrip), bring the connection to rest before Qt stops its reading
 //   threads (rundreiseVorDemEnde, fenstersystem_wayland.cpp). Pinned by tst_wayland and
 //   tst_hidpi_weston_1.5, which end by themselves, under load in scripts/belastung.
+// - Qt's Wayland platform takes a window for hidden while the frame callback it waits for is
+//   late (100 ms, QT_WAYLAND_FRAME_CALLBACK_TIMEOUT), and when the callback comes delivers no
+//   update request that was pending meanwhile: the frame pacer does not wait for one it asked
+//   for before the window was hidden (Anzeigetakt::faellig). Pinned by
+//   tst_wayland::nachDemKlickZeichnetDerLauf (every callback late).
 // - QLoggingCategory::installFilter: Qt 6.11 runs the new filter over every category before it
 //   returns the one it replaces, so a filter that calls the one before it takes that one
 //   first (anwendungOeffnen). Pinned by tst_anzeigen (the user's rules for qt.qpa shown as

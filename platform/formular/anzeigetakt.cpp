@@ -19,7 +19,7 @@ void Anzeigetakt::anbinden(QWindow *fenster, bool aufAnfrage)
 {
     m_fenster = fenster;
     m_aufAnfrage = aufAnfrage && fenster;
-    m_angefragt = m_angekommen = false;
+    m_angefragt = m_angekommen = m_verdeckt = false;
 }
 
 void Anzeigetakt::setzeTaktrate(double hz)
@@ -42,14 +42,22 @@ void Anzeigetakt::vormerken(Nachziehbar *n)
 
 bool Anzeigetakt::faellig()
 {
-    if (m_anzahl == 0 || (m_fenster && !m_fenster->isExposed()))
+    if (m_anzahl == 0)
         return false;
+    if (m_fenster && !m_fenster->isExposed()) {
+        m_verdeckt = m_verdeckt || (m_angefragt && !m_angekommen);
+        return false;
+    }
     if (m_aufAnfrage) {
         if (!m_angefragt) {
             m_angefragt = true;
             m_fenster->requestUpdate();
         }
-        return m_angekommen;
+        // The window was not exposed while the request was on its way: the window system may
+        // have dropped it (Qt's Wayland platform does, where the frame callback it waited for
+        // came so late that it took the window for hidden). The frame is due now that the
+        // window shows again; the next one waits for that request, should it still come.
+        return m_angekommen || m_verdeckt;
     }
     const std::int64_t jetzt = m_uhr();
     if (jetzt < m_naechstesNs)
@@ -68,7 +76,7 @@ void Anzeigetakt::nachziehen()
     const auto offen = m_offen;
     const std::size_t anzahl = m_anzahl;
     m_anzahl = 0;
-    m_angefragt = m_angekommen = false;
+    m_angefragt = m_angekommen = m_verdeckt = false;
     for (std::size_t i = 0; i < anzahl; ++i)
         offen[i]->nachziehen();
 }

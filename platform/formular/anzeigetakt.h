@@ -23,7 +23,8 @@ namespace oszi {
 //   asked for when a change is pending, and its arrival makes the frame due;
 // - otherwise from the clock, one frame per refresh period of the window's screen, on a
 //   steady beat.
-// While the window is not exposed (hidden, minimised) no frame is due; the changes wait.
+// While the window is not exposed (hidden, minimised) no frame is due; the changes wait, and
+// where a request was on its way meanwhile, their frame is due as soon as the window shows.
 class Anzeigetakt final : public Taktgeber
 {
 public:
@@ -66,6 +67,7 @@ private:
     bool m_aufAnfrage = false;
     bool m_angefragt = false; // an update request is on its way
     bool m_angekommen = false; // and it has arrived
+    bool m_verdeckt = false; // and the window was not exposed meanwhile
 };
 
 } // namespace oszi
