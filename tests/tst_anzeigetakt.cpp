@@ -117,10 +117,9 @@ private slots:
         QVERIFY(!takt.faellig());
     }
 
-    // A request on its way while the window is not exposed may never arrive (Qt's Wayland
-    // platform drops it when the frame callback it waited for came so late that it took the
-    // window for hidden): the frame is due as soon as the window shows again. A window hidden
-    // before anything was asked for waits for its request as ever.
+    // A request on its way when the window stops being exposed (the form reports it) may never
+    // arrive: the frame is due as soon as the window shows again. A window hidden before
+    // anything was asked for waits for its request as ever.
     void anfrageWaehrendVerdeckt_data()
     {
         QTest::addColumn<bool>("angefragtVorDemVerdecken");
@@ -142,6 +141,7 @@ private slots:
             QVERIFY(!takt.faellig()); // asks
         fenster.hide();
         QTRY_VERIFY_WITH_TIMEOUT(!fenster.isExposed(), 5000);
+        takt.verdeckt();
         QVERIFY(!takt.faellig());
         fenster.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fenster));

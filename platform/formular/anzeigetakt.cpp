@@ -29,6 +29,12 @@ void Anzeigetakt::setzeTaktrate(double hz)
     m_abstandNs = runden(1e9 / hz); // at most 1e9: within runden's range
 }
 
+void Anzeigetakt::verdeckt()
+{
+    if (m_angefragt && !m_angekommen)
+        m_verdeckt = true;
+}
+
 void Anzeigetakt::vormerken(Nachziehbar *n)
 {
     const auto ende = m_offen.begin() + m_anzahl;
@@ -42,21 +48,13 @@ void Anzeigetakt::vormerken(Nachziehbar *n)
 
 bool Anzeigetakt::faellig()
 {
-    if (m_anzahl == 0)
+    if (m_anzahl == 0 || (m_fenster && !m_fenster->isExposed()))
         return false;
-    if (m_fenster && !m_fenster->isExposed()) {
-        m_verdeckt = m_verdeckt || (m_angefragt && !m_angekommen);
-        return false;
-    }
     if (m_aufAnfrage) {
         if (!m_angefragt) {
             m_angefragt = true;
             m_fenster->requestUpdate();
         }
-        // The window was not exposed while the request was on its way: the window system may
-        // have dropped it (Qt's Wayland platform does, where the frame callback it waited for
-        // came so late that it took the window for hidden). The frame is due now that the
-        // window shows again; the next one waits for that request, should it still come.
         return m_angekommen || m_verdeckt;
     }
     const std::int64_t jetzt = m_uhr();

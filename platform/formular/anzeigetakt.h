@@ -50,6 +50,12 @@ public:
         return m_angefragt;
     }
 
+    // The window is no longer exposed. A request on its way now may never arrive (Qt's Wayland
+    // platform drops it when the frame callback it waited for came so late that it took the
+    // window for hidden): the frame is then due as soon as the window shows again, and the
+    // next one waits for that request, should it still come.
+    void verdeckt();
+
     void vormerken(Nachziehbar *n) override;
     // True when a change is pending and its frame is due. Asks for the window's update
     // request when the frames come from there.
@@ -67,7 +73,7 @@ private:
     bool m_aufAnfrage = false;
     bool m_angefragt = false; // an update request is on its way
     bool m_angekommen = false; // and it has arrived
-    bool m_verdeckt = false; // and the window was not exposed meanwhile
+    bool m_verdeckt = false; // and the window stopped being exposed meanwhile
 };
 
 } // namespace oszi

@@ -179,6 +179,7 @@ void Formular::starten()
         const bool aufAnfrage
             = system.anfragenVerfolgen(*m_fenster, [this] { return m_takt.anfrageEingetroffen(); });
         m_takt.anbinden(m_fenster, aufAnfrage);
+        m_fenster->installEventFilter(this); // its exposure, for the pacer
         connect(m_fenster, &QWindow::screenChanged, this, &Formular::taktrateVerfolgen);
         taktrateVerfolgen(m_fenster->screen());
     }
@@ -308,6 +309,9 @@ void Formular::taktrateVerfolgen(QScreen *monitor)
 
 bool Formular::eventFilter(QObject *objekt, QEvent *event)
 {
+    // The window stops being exposed (Qt has marked it so before it sends the event).
+    if (objekt == m_fenster && event->type() == QEvent::Expose && !m_fenster->isExposed())
+        m_takt.verdeckt();
     // A label that names a control is shown again: the control takes its text as its name.
     if (event->type() == QEvent::ShowToParent)
         namenNachBeschriftung(static_cast<QWidget *>(objekt));

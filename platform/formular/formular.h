@@ -98,7 +98,8 @@ protected:
     // Tab and Shift+Tab, and the focus's move away from a control that is disabled or hidden:
     // the next control of the tab order that can take the focus.
     bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject *objekt, QEvent *event) override; // the labels' visibility
+    bool eventFilter(
+        QObject *objekt, QEvent *event) override; // the labels' visibility, the window's exposure
 
 private:
     // The application is to exit: the window is closed, so that every sweep ends at its next
