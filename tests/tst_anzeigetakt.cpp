@@ -28,6 +28,22 @@ struct Aenderung final : Nachziehbar
     void nachziehen() override { takte.push_back(uhrNs); }
 };
 
+// A pacer whose frames come from the update requests of a shown window.
+struct AmFenster
+{
+    Anzeigetakt takt;
+    QWindow fenster;
+    bool angebunden()
+    {
+        fenster.resize(50, 50);
+        fenster.show();
+        if (!QTest::qWaitForWindowExposed(&fenster))
+            return false;
+        takt.anbinden(&fenster, true);
+        return true;
+    }
+};
+
 } // namespace
 
 class TstAnzeigetakt : public QObject
@@ -93,12 +109,10 @@ private slots:
     // is pending, and its arrival makes the frame due.
     void anzeigetaktAufAnfrage()
     {
-        Anzeigetakt takt;
-        QWindow fenster;
-        fenster.resize(50, 50);
-        fenster.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
-        takt.anbinden(&fenster, true);
+        AmFenster t;
+        QVERIFY(t.angebunden());
+        Anzeigetakt &takt = t.takt;
+        QWindow &fenster = t.fenster;
         Anfragen anfragen(&fenster);
         Aenderung a;
         QVERIFY(!takt.faellig()); // nothing pending: nothing asked for
@@ -129,12 +143,10 @@ private slots:
     void anfrageWaehrendVerdeckt()
     {
         QFETCH(bool, angefragtVorDemVerdecken);
-        Anzeigetakt takt;
-        QWindow fenster;
-        fenster.resize(50, 50);
-        fenster.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
-        takt.anbinden(&fenster, true);
+        AmFenster t;
+        QVERIFY(t.angebunden());
+        Anzeigetakt &takt = t.takt;
+        QWindow &fenster = t.fenster;
         Aenderung a;
         takt.vormerken(&a);
         if (angefragtVorDemVerdecken)
