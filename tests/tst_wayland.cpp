@@ -34,6 +34,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -484,42 +485,26 @@ int kindVerloren(int argc, char *argv[])
 
 namespace {
 
-// The real stderr while the run time's goes to a file (main), and that file.
-int s_stderrVorher = -1;
-int s_mitschrift = -1;
+// The test's process, while this one waits for it (main).
+volatile sig_atomic_t s_test = 0;
 
-// Copies what the file holds to the real stderr under a heading, once; only calls that are
-// safe in a signal handler.
-void mitschriftZeigen(const char *ueberschrift)
+void weiterreichen(int signal)
 {
-    const int datei = std::exchange(s_mitschrift, -1);
-    if (datei < 0)
-        return;
-    const auto schreiben = [](const char *p, size_t n) {
-        while (n > 0) {
-            const ssize_t w = write(s_stderrVorher, p, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return;
-            p += w;
-            n -= size_t(w);
-        }
-    };
-    schreiben(ueberschrift, std::strlen(ueberschrift));
-    const char mitte[] = "; written on stderr on Wayland until then:\n";
-    schreiben(mitte, sizeof mitte - 1);
-    char puffer[4096];
-    off_t stelle = 0;
-    for (ssize_t n; (n = pread(datei, puffer, sizeof puffer, stelle)) > 0; stelle += n)
-        schreiben(puffer, size_t(n));
+    if (s_test > 0)
+        kill(pid_t(s_test), signal);
 }
 
-void beiEinemSignal(int signal)
+// The tests themselves, with stderr on `datei`.
+int testen(int argc, char *argv[], int datei)
 {
-    mitschriftZeigen("tst_wayland: ended by a signal");
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    dup2(datei, 2);
+    close(datei);
+    anwendungVorbereiten();
+    QApplication app(argc, argv);
+    zugangEinrichten();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstWayland test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 } // namespace
@@ -541,36 +526,34 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "wayland");
     qunsetenv("DISPLAY");
 
-    // What the run time writes on stderr goes to a file, and fails the test if there is any.
-    // Should the process end inside (an abort by a fatal warning, a crash, an exit in a
-    // library), what the file holds by then is handed to the real stderr as it goes.
-    std::fflush(stderr);
-    s_stderrVorher = dup(2);
+    // The tests run in a child whose stderr is a file, and anything the run time writes there
+    // fails them. This process reads the file once the child has ended, however it ended: Qt
+    // ends a client that the compositor cut off with _exit(), and an abort or a crash leaves no
+    // chance to hand anything on from inside. A SIGTERM (a deadline) is passed on to the child.
+    std::fflush(nullptr);
     char name[] = "/tmp/oszi-wayland-stderr-XXXXXX";
     const int datei = mkstemp(name);
-    unlink(name); // nothing is left behind, however the process ends
-    dup2(datei, 2);
-    s_mitschrift = datei;
-    for (const int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM })
-        std::signal(signal, beiEinemSignal);
-    std::atexit([] { mitschriftZeigen("tst_wayland: exit"); });
-    int rc;
-    {
-        anwendungVorbereiten();
-        QApplication app(argc, argv);
-        zugangEinrichten();
-        app.setAttribute(Qt::AA_Use96Dpi, true);
-        TstWayland test;
-        rc = QTest::qExec(&test, argc, argv);
+    unlink(name); // nothing is left behind, however the processes end
+    const pid_t test = fork();
+    if (test == 0) {
+        pruefstand::anDenStarterBinden(getppid());
+        // exit(), not a return: the compositor's owner, in main's frame, is this process's parent.
+        std::exit(testen(argc, argv, datei));
     }
-    std::fflush(stderr);
-    s_mitschrift = -1;
-    dup2(s_stderrVorher, 2);
+    s_test = test;
+    std::signal(SIGTERM, weiterreichen);
+    std::signal(SIGINT, weiterreichen);
+    int status = 0;
+    while (waitpid(test, &status, 0) < 0 && errno == EINTR) { }
+    s_test = 0;
     QByteArray geschrieben;
     char puffer[4096];
     for (ssize_t n; (n = pread(datei, puffer, sizeof puffer, geschrieben.size())) > 0;)
         geschrieben.append(puffer, int(n));
     close(datei);
+    int rc = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (WIFSIGNALED(status))
+        std::fprintf(stderr, "FAIL: the tests ended by signal %d\n", WTERMSIG(status));
     if (!geschrieben.isEmpty()) {
         std::fprintf(stderr, "FAIL: written on stderr on Wayland:\n%s\n", geschrieben.constData());
         rc = rc ? rc : 1;
