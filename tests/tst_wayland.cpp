@@ -137,35 +137,63 @@ private slots:
     void maximiertUndVollbild_data()
     {
         QTest::addColumn<int>("zustand");
-        QTest::newRow("maximiert") << int(Qt::WindowMaximized);
-        QTest::newRow("Vollbild") << int(Qt::WindowFullScreen);
+        QTest::addColumn<QByteArray>("rueckrufFrist"); // as in nachDemKlickZeichnetDerLauf
+        QTest::newRow("maximiert") << int(Qt::WindowMaximized) << QByteArray();
+        QTest::newRow("Vollbild") << int(Qt::WindowFullScreen) << QByteArray();
+        QTest::newRow("maximiert, jeder Rückruf zu spät")
+            << int(Qt::WindowMaximized) << QByteArrayLiteral("1");
+        QTest::newRow("Vollbild, jeder Rückruf zu spät")
+            << int(Qt::WindowFullScreen) << QByteArrayLiteral("1");
     }
     void maximiertUndVollbild()
     {
         QFETCH(int, zustand);
+        QFETCH(QByteArray, rueckrufFrist);
         const Qt::WindowStates gewuenscht(zustand);
+        if (!rueckrufFrist.isEmpty())
+            qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", rueckrufFrist);
+        const auto zurueck = qScopeGuard([] { qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"); });
         Pult p;
         QWindow *w = p.f.windowHandle();
         const QPoint schirm = p.e<QWidget>("Picture1")->mapTo(&p.f, QPoint());
+        // Each state is asked for `nach` steps into its round. With every callback late, from
+        // then on as soon as Qt takes the window for hidden (as 6.4 does between the sweep's
+        // frames there), or 20,000 steps later where it does not, and in five rounds, for the
+        // compositor's answer may still come after the callback. A round after the first asks
+        // 20,000 steps after the last (weston ignores a maximise asked for before the commit of
+        // the size that left it).
+        const bool spaet = !rueckrufFrist.isEmpty();
+        const int runden = spaet ? 5 : 1;
+        const auto soweit = [&](int gewartet, int nach) {
+            if (!spaet)
+                return gewartet == nach;
+            return gewartet >= nach && (!w->isExposed() || gewartet == nach + 20000);
+        };
         QSize gross;
-        int schritte = 0, phase = 0, imZustand = 0;
+        int schritte = 0, phase = 0, imZustand = 0, runde = 0, beginn = 0;
         p.treiben(
             [&](int k) {
                 schritte = k;
-                if (phase == 0 && k == 100) {
+                if (phase == 0 && soweit(k - beginn, runde == 0 ? 100 : 20000)) {
                     w->setWindowStates(gewuenscht);
                     phase = 1;
                 } else if (phase == 1 && (w->windowStates() & gewuenscht)
                     && p.f.width() > Form1Fenster.breite) {
                     gross = p.f.size();
                     phase = 2;
-                } else if (phase == 2 && ++imZustand == 20000) {
+                } else if (phase == 2 && soweit(++imZustand, 20000)) {
                     w->setWindowStates(Qt::WindowNoState);
                     phase = 3;
                 } else if (phase == 3 && !(w->windowStates() & gewuenscht)
                     && p.f.size() == Fenstergroesse) {
-                    phase = 4;
-                    klickPosten(p.knopf());
+                    if (++runde < runden) {
+                        phase = 0;
+                        beginn = k;
+                        imZustand = 0;
+                    } else {
+                        phase = 4;
+                        klickPosten(p.knopf());
+                    }
                 }
             },
             20000000);

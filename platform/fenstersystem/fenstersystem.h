@@ -57,7 +57,8 @@ public:
     // maximise button). A Wayland compositor that maximises the window or shows it full screen
     // gives it that state's size and ends a client that keeps another: there the window has no
     // size limits, takes those states' size with the panel in its top-left corner, and is
-    // brought back to `groesse` outside them.
+    // brought back to `groesse` outside them; a size it took while Qt counted it hidden is told
+    // to the compositor again as it shows again (qtverhalten.h).
     virtual void groesseFestlegen(QWidget &fenster, QSize groesse) const;
 
     // Calls `verloren` when the native window of `fenster` is destroyed by another client

@@ -26,6 +26,35 @@ namespace oszi {
 
 namespace {
 
+// Where Qt tells the compositor a new geometry of the window only while the window is exposed
+// (qtverhalten.h): a size that the window took while it was not is told again as it shows
+// again, before Qt paints it there (its expose), or before any frame that comes first.
+class LageNachreichen final : public QObject
+{
+public:
+    explicit LageNachreichen(QWindow &fenster)
+        : QObject(&fenster)
+        , m_fenster(fenster)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const bool belichtet = event->type() == QEvent::Expose && m_fenster.isExposed();
+        if (event->type() == QEvent::Resize && !m_fenster.isExposed())
+            m_veraltet = true;
+        else if (m_veraltet && (belichtet || malAnfrage(*event)))
+            waylandLageNachreichen(m_fenster);
+        // A window hidden again before its expose came has it told once more at the next.
+        if (belichtet)
+            m_veraltet = false;
+        return false;
+    }
+
+private:
+    QWindow &m_fenster;
+    bool m_veraltet = false;
+};
+
 // Keeps the window at the panel's size outside maximised and full screen: a drag on the
 // window's edge, or leaving the state, brings it back.
 class FesteGroesse final : public QObject
@@ -42,11 +71,18 @@ public:
         if (event->type() == QEvent::Resize && fenster->size() != m_groesse
             && !maximiertOderVollbild(*fenster))
             fenster->resize(m_groesse);
+        // The native window exists once the widget is shown.
+        if (event->type() == QEvent::Show && !m_nativ && waylandLageNurBelichtet()) {
+            m_nativ = fenster->windowHandle();
+            if (m_nativ)
+                m_nativ->installEventFilter(new LageNachreichen(*m_nativ));
+        }
         return false;
     }
 
 private:
     QSize m_groesse;
+    QWindow *m_nativ = nullptr;
 };
 
 // Hands the native window's update requests to the frame pacer; one it asked for is kept from

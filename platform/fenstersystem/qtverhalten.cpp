@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QStyle>
 #include <QVersionNumber>
@@ -77,6 +78,21 @@ bool maximiertOderVollbild(const QWidget &fenster)
     constexpr Qt::WindowStates gross = Qt::WindowMaximized | Qt::WindowFullScreen;
     const QWindow *w = fenster.windowHandle();
     return bool((w ? w->windowStates() : fenster.windowState()) & gross);
+}
+
+bool waylandLageNurBelichtet()
+{
+    static const bool nur = QLibraryInfo::version() < QVersionNumber(6, 8);
+    return nur;
+}
+
+void waylandLageNachreichen(QWindow &fenster)
+{
+    const QRect lage = fenster.geometry();
+    fenster.setGeometry(lage.translated(1, 0));
+    // Where Qt was told to let a window have a place of its own
+    // (QT_WAYLAND_DISABLE_FIXED_POSITIONS), back to it.
+    fenster.setGeometry(lage);
 }
 
 bool fusion(const QStyle &stil)

@@ -10,6 +10,7 @@ class QPixmap;
 class QString;
 class QStyle;
 class QWidget;
+class QWindow;
 
 namespace oszi {
 
@@ -110,6 +111,19 @@ bool waylandVerbindungVerloren(const QString &text);
 // own windowState() follows, while its QWindow has the state already; 6.4 and 6.8 change both
 // first. Pinned by tst_wayland::maximiertUndVollbild.
 bool maximiertOderVollbild(const QWidget &fenster);
+
+// Whether Qt's Wayland platform tells the compositor a window's new geometry only while the
+// window is exposed, and never again once it is: a window whose frame callback is late counts as
+// hidden (above), so that a maximise or full screen the compositor configures meanwhile keeps
+// the old geometry, and the compositor ends the program at its next commit, which has the new
+// size (weston: "does not match the configured maximized state"). Qt 6.4.2 does so; 6.8.2 and
+// 6.11.2 tell it whether exposed or not; the versions between are taken as 6.4. Pinned by
+// tst_wayland::maximiertUndVollbild (every callback late).
+bool waylandLageNurBelichtet();
+// Has Qt tell the compositor the geometry of `fenster` anew: a geometry request that differs
+// from the window's own only in its place reaches Qt's Wayland window, which keeps a toplevel
+// window's place (a client has none) and sends the geometry it has (6.4.2).
+void waylandLageNachreichen(QWindow &fenster);
 
 // Whether `event` is the one in which Qt repaints a window's widgets: the native window's
 // update request, which Qt forwards from the QWindow to its top-level widget, and in whose
