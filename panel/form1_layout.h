@@ -26,7 +26,7 @@ inline constexpr QPoint SchirmImFenster
 // The amplitude slider's two places, one per kind of mode. Beside the whole screen for the
 // manual deflection (0 ... 500, one pixel a unit: value y beside screen row y); beside the
 // screen's lower half for a wave's amplitude (0 ... 250). Its left edge and width stay.
-struct AmplitudenLage
+struct AmplitudenOrt
 {
     int oben;
     int hoehe;
@@ -34,11 +34,11 @@ struct AmplitudenLage
 };
 inline constexpr int AmplitudeLinks = 535;
 inline constexpr int AmplitudeBreite = 32;
-inline constexpr AmplitudenLage AmplitudeManuell { 4, 526, SchirmSeite };
-inline constexpr AmplitudenLage AmplitudeWelle { 255, 274, Mittellinie };
-constexpr QRect amplitudenRechteck(const AmplitudenLage &lage)
+inline constexpr AmplitudenOrt AmplitudeManuell { 4, 526, SchirmSeite };
+inline constexpr AmplitudenOrt AmplitudeWelle { 255, 274, Mittellinie };
+constexpr QRect amplitudenRechteck(const AmplitudenOrt &ort)
 {
-    return QRect(AmplitudeLinks, lage.oben, AmplitudeBreite, lage.hoehe);
+    return QRect(AmplitudeLinks, ort.oben, AmplitudeBreite, ort.hoehe);
 }
 
 // A control's rectangle as the layout places it, window pixels (an empty one for an unknown

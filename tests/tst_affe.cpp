@@ -126,8 +126,8 @@ public:
 
         const bool manuell = m_f.element<QRadioButton>("optManuell")->isChecked();
         auto *a = m_f.element<Regler>("sldAmplitude");
-        const AmplitudenLage &lage = manuell ? AmplitudeManuell : AmplitudeWelle;
-        if (a->steuerelement()->geometry() != amplitudenRechteck(lage) || a->max() != lage.max
+        const AmplitudenOrt &ort = manuell ? AmplitudeManuell : AmplitudeWelle;
+        if (a->steuerelement()->geometry() != amplitudenRechteck(ort) || a->max() != ort.max
             || a->min() != 0)
             fehler("Amplitudenregler passt nicht zur Betriebsart");
         if (a->wert() < 0 || a->wert() > a->max())

@@ -38,7 +38,7 @@ QString text(QWidget *w)
 }
 
 // The width that the style gives a control's text.
-int textPlatz(QWidget *w)
+int textBreite(QWidget *w)
 {
     const bool haken = qobject_cast<QCheckBox *>(w);
     if (haken || qobject_cast<QRadioButton *>(w)) {
@@ -133,8 +133,8 @@ private slots:
         // Every text is readable: it fits its box at the interface font.
         if (!text.isEmpty()) {
             const int noetig = w->fontMetrics().horizontalAdvance(text);
-            const int platz = textPlatz(w);
-            QVERIFY2(noetig <= platz, qPrintable(QString("%1 > %2").arg(noetig).arg(platz)));
+            const int breite = textBreite(w);
+            QVERIFY2(noetig <= breite, qPrintable(QString("%1 > %2").arg(noetig).arg(breite)));
         }
     }
 

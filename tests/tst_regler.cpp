@@ -296,7 +296,7 @@ private slots:
     // 0 ... 250). Checked on the painted thumb: its centre line is drawn in the text colour.
     void daumenAufDerBildzeileSeinesWerts_data()
     {
-        QTest::addColumn<AmplitudenLage>("lage");
+        QTest::addColumn<AmplitudenOrt>("ort");
         QTest::addColumn<int>("wert");
         QTest::addColumn<int>("bildzeile");
         for (int w : { 0, 1, 100, 250, 333, 499, 500 })
@@ -306,16 +306,16 @@ private slots:
     }
     void daumenAufDerBildzeileSeinesWerts()
     {
-        QFETCH(AmplitudenLage, lage);
+        QFETCH(AmplitudenOrt, ort);
         QFETCH(int, wert);
-        const int oben = lage.oben, max = lage.max;
+        const int oben = ort.oben, max = ort.max;
         QFETCH(int, bildzeile);
         ReglerFenster f;
         f.r->setzeWert(wert);
         f.r->setzeOben(float(oben));
-        f.r->setzeHoehe(float(lage.hoehe));
+        f.r->setzeHoehe(float(ort.hoehe));
         f.r->setzeMax(max);
-        QCOMPARE(f.r->steuerelement()->geometry(), amplitudenRechteck(lage));
+        QCOMPARE(f.r->steuerelement()->geometry(), amplitudenRechteck(ort));
         QCOMPARE(f.r->steuerelement()->y() + f.r->daumenMitte(), bildzeile);
 
         const QImage bild = f.r->steuerelement()->grab().toImage();

@@ -125,7 +125,7 @@ private:
         a << "1";
         werkzeug("xdotool", a);
     }
-    void startStoppKlicken() { klick(oszi::Form1Klickpunkt("cmdStartStop")); }
+    void knopfKlicken() { klick(oszi::Form1Klickpunkt("cmdStartStop")); }
 
     // What a window manager sends when the user closes the window.
     bool wmDeleteWindow()
@@ -265,9 +265,9 @@ private slots:
 
     void echterKlickSchaltetDenLauf()
     {
-        startStoppKlicken();
+        knopfKlicken();
         QVERIFY2(spurErscheint(), "no trace while running");
-        startStoppKlicken(); // stop
+        knopfKlicken(); // stop
         // Stopped: two screenshots in a row alike (a running sweep changes the screen at every
         // frame), and the next one alike too.
         QImage a;
@@ -285,7 +285,7 @@ private slots:
 
     void schliessenImLaufEndetSauber()
     {
-        startStoppKlicken();
+        knopfKlicken();
         QVERIFY2(spurErscheint(), "no trace");
         const qint64 ms = schliessenUndWarten();
         qInfo("closed mid-sweep: ended after %lld ms, exit status %d", ms, programm.exitCode());
@@ -309,7 +309,7 @@ private slots:
     {
         QFETCH(int, klicks);
         if (klicks > 0) {
-            startStoppKlicken();
+            knopfKlicken();
             QVERIFY2(spurErscheint(), "no trace");
         }
         if (klicks > 1)
@@ -354,7 +354,7 @@ private slots:
         init();
         if (QTest::currentTestFailed())
             return;
-        startStoppKlicken();
+        knopfKlicken();
         QVERIFY2(spurErscheint(), "no trace");
         // Whichever notices the break first, Qt's reading or a frame's write, the end is the
         // same: a write to the broken connection fails and does not end the program by SIGPIPE.
