@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSize>
 #include <QWidget>
@@ -71,18 +72,20 @@ public:
         if (event->type() == QEvent::Resize && fenster->size() != m_groesse
             && !maximiertOderVollbild(*fenster))
             fenster->resize(m_groesse);
-        // The native window exists once the widget is shown.
-        if (event->type() == QEvent::Show && !m_nativ && waylandLageNurBelichtet()) {
-            m_nativ = fenster->windowHandle();
-            if (m_nativ)
-                m_nativ->installEventFilter(new LageNachreichen(*m_nativ));
+        // The native window exists once the widget is shown (a new one if Qt made it anew).
+        if (event->type() == QEvent::Show && waylandLageNurBelichtet()) {
+            QWindow *nativ = fenster->windowHandle();
+            if (nativ && nativ != m_nativ) {
+                m_nativ = nativ;
+                nativ->installEventFilter(new LageNachreichen(*nativ));
+            }
         }
         return false;
     }
 
 private:
     QSize m_groesse;
-    QWindow *m_nativ = nullptr;
+    QPointer<QWindow> m_nativ;
 };
 
 // Hands the native window's update requests to the frame pacer; one it asked for is kept from
