@@ -404,9 +404,9 @@ private slots:
         QTest::addColumn<QString>("plattform");
         QTest::addColumn<QString>("zeile");
         QTest::addColumn<QString>("ersetztAb");
-        auto zeile = [](const char *name, QStringList setzen, QString plattform,
-                         QStringList argumente = {}, QString zeile = {}, bool uebergabe = false,
-                         QString kanal = {}, QString ersetztAb = QtGibtAuf) {
+        auto fall = [](const char *name, QStringList setzen, QString plattform,
+                        QStringList argumente = {}, QString zeile = {}, bool uebergabe = false,
+                        QString kanal = {}, QString ersetztAb = QtGibtAuf) {
             QTest::newRow(name) << setzen << argumente << uebergabe << kanal << plattform << zeile
                                 << ersetztAb;
         };
@@ -414,41 +414,40 @@ private slots:
             QTest::newRow(name) << setzen << QStringList() << false << QString::fromLatin1(kanal)
                                 << QStringLiteral("xcb") << QString() << QString();
         };
-        zeile("DISPLAY", { "DISPLAY={X}" }, "xcb");
-        zeile("DISPLAY, x11-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=x11" }, "xcb");
-        zeile("DISPLAY, Wayland-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=wayland" }, "xcb");
-        zeile("WAYLAND_DISPLAY", { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" }, "wayland");
-        zeile("WAYLAND_DISPLAY als Pfad, tty-Sitzung",
+        fall("DISPLAY", { "DISPLAY={X}" }, "xcb");
+        fall("DISPLAY, x11-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=x11" }, "xcb");
+        fall("DISPLAY, Wayland-Sitzung", { "DISPLAY={X}", "XDG_SESSION_TYPE=wayland" }, "xcb");
+        fall("WAYLAND_DISPLAY", { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" }, "wayland");
+        fall("WAYLAND_DISPLAY als Pfad, tty-Sitzung",
             { "WAYLAND_DISPLAY={WPFAD}", "XDG_SESSION_TYPE=tty" }, "wayland");
-        zeile("WAYLAND_DISPLAY, x11-Sitzung",
+        fall("WAYLAND_DISPLAY, x11-Sitzung",
             { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}", "XDG_SESSION_TYPE=x11" },
             "wayland");
-        zeile("WAYLAND_DISPLAY, Wayland-Sitzung",
+        fall("WAYLAND_DISPLAY, Wayland-Sitzung",
             { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}", "XDG_SESSION_TYPE=wayland" },
             "wayland");
-        zeile("WAYLAND_DISPLAY, GNOME auf Wayland",
+        fall("WAYLAND_DISPLAY, GNOME auf Wayland",
             { "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}", "XDG_SESSION_TYPE=wayland",
                 "XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_DESKTOP=gnome" },
             "wayland");
-        zeile("beide", { "DISPLAY={X}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" },
+        fall("beide", { "DISPLAY={X}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" },
             "wayland");
-        zeile("altes DISPLAY und WAYLAND_DISPLAY",
+        fall("altes DISPLAY und WAYLAND_DISPLAY",
             { "DISPLAY={ALT}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}" }, "wayland");
-        zeile("altes DISPLAY und WAYLAND_DISPLAY, GNOME auf Wayland",
+        fall("altes DISPLAY und WAYLAND_DISPLAY, GNOME auf Wayland",
             { "DISPLAY={ALT}", "WAYLAND_DISPLAY={W}", "XDG_RUNTIME_DIR={WORDNER}",
                 "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME" },
             "wayland");
-        zeile("DISPLAY und altes WAYLAND_DISPLAY, Wayland-Sitzung",
+        fall("DISPLAY und altes WAYLAND_DISPLAY, Wayland-Sitzung",
             { "DISPLAY={X}", "WAYLAND_DISPLAY=nichtda", "XDG_SESSION_TYPE=wayland" }, "xcb");
-        zeile("vom Compositor gestartet (WAYLAND_SOCKET)",
+        fall("vom Compositor gestartet (WAYLAND_SOCKET)",
             { "WAYLAND_SOCKET={UEBERGABE}", "WAYLAND_DISPLAY=nichtda" }, "wayland", {}, {}, true);
-        zeile(
-            "-platform offscreen", { "DISPLAY={ALT}" }, "offscreen", { "-platform", "offscreen" });
-        zeile("-platform wayland",
+        fall("-platform offscreen", { "DISPLAY={ALT}" }, "offscreen", { "-platform", "offscreen" });
+        fall("-platform wayland",
             { "DISPLAY={X}", "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY={W}",
                 "XDG_RUNTIME_DIR={WORDNER}" },
             "wayland", { "-platform", "wayland" });
-        zeile("-display", { "DISPLAY={ALT}" }, "xcb", { "-display", "{X}" });
+        fall("-display", { "DISPLAY={ALT}" }, "xcb", { "-display", "{X}" });
 
         // stdin and stderr closed, or stderr full, while Qt warns as it opens.
         const QStringList warnend[] = {
@@ -464,45 +463,45 @@ private slots:
         kanal("stderr voll, altes WAYLAND_DISPLAY", warnend[0], "voll");
         kanal("stderr voll, QT_DEBUG_PLUGINS", warnend[2], "voll");
 
-        zeile("nichts", {}, "", {},
+        fall("nichts", {}, "", {},
             "keine Anzeige geöffnet – xcb: DISPLAY ist nicht gesetzt / no display opened – xcb: "
             "DISPLAY is not set");
-        zeile("altes DISPLAY", { "DISPLAY={ALT}" }, "", {},
+        fall("altes DISPLAY", { "DISPLAY={ALT}" }, "", {},
             "keine Anzeige geöffnet – xcb: kein X-Server unter DISPLAY={ALT} / no display opened "
             "– xcb: no X server at DISPLAY={ALT}");
-        zeile("altes DISPLAY und altes WAYLAND_DISPLAY, Wayland-Sitzung",
+        fall("altes DISPLAY und altes WAYLAND_DISPLAY, Wayland-Sitzung",
             { "DISPLAY={ALT}", "WAYLAND_DISPLAY=nichtda", "XDG_SESSION_TYPE=wayland" }, "", {},
             "keine Anzeige geöffnet – wayland: kein Wayland-Compositor unter "
             "WAYLAND_DISPLAY=nichtda; xcb: kein X-Server unter DISPLAY={ALT} / no display opened "
             "– wayland: no Wayland compositor at WAYLAND_DISPLAY=nichtda; xcb: no X server at "
             "DISPLAY={ALT}");
-        zeile("-display ohne Server", { "DISPLAY={X}" }, "", { "-display", "{ALT}" },
+        fall("-display ohne Server", { "DISPLAY={X}" }, "", { "-display", "{ALT}" },
             "keine Anzeige geöffnet – xcb: kein X-Server unter -display {ALT} / no display "
             "opened – xcb: no X server at -display {ALT}");
-        zeile("Anzeige, die nicht antwortet", { "DISPLAY={STUMM}" }, "", {},
+        fall("Anzeige, die nicht antwortet", { "DISPLAY={STUMM}" }, "", {},
             "keine Anzeige geöffnet – xcb: der X-Server unter DISPLAY={STUMM} antwortet nicht / "
             "no display opened – xcb: the X server at DISPLAY={STUMM} does not answer");
-        zeile("unbekannte Plattform", { "DISPLAY={X}", "QT_QPA_PLATFORM=bogus" }, "", {},
+        fall("unbekannte Plattform", { "DISPLAY={X}", "QT_QPA_PLATFORM=bogus" }, "", {},
             "keine Anzeige geöffnet – bogus: kein Plattformmodul „bogus“ / no display opened – "
             "bogus: no platform plugin \"bogus\"");
-        zeile("Plattform mit Anführungszeichen", { "DISPLAY={X}" }, "", { "-platform", "xcb\"x" },
+        fall("Plattform mit Anführungszeichen", { "DISPLAY={X}" }, "", { "-platform", "xcb\"x" },
             "keine Anzeige geöffnet – xcb\"x: kein Plattformmodul „xcb\"x“ / no display opened – "
             "xcb\"x: no platform plugin \"xcb\"x\"");
-        zeile("Plattform groß geschrieben", { "DISPLAY={X}", "QT_QPA_PLATFORM=Wayland" }, "", {},
+        fall("Plattform groß geschrieben", { "DISPLAY={X}", "QT_QPA_PLATFORM=Wayland" }, "", {},
             "keine Anzeige geöffnet – wayland: kein Wayland-Compositor unter wayland-0 / no "
             "display opened – wayland: no Wayland compositor at wayland-0");
-        zeile("Plattformmodule gezeigt, keine Anzeige", { "QT_DEBUG_PLUGINS=1" }, "", {},
+        fall("Plattformmodule gezeigt, keine Anzeige", { "QT_DEBUG_PLUGINS=1" }, "", {},
             "keine Anzeige geöffnet – xcb: DISPLAY ist nicht gesetzt / no display opened – xcb: "
             "DISPLAY is not set");
-        zeile("Regeln zeigen qt.qpa, keine Anzeige", { "QT_LOGGING_RULES=qt.qpa.*=true" }, "", {},
+        fall("Regeln zeigen qt.qpa, keine Anzeige", { "QT_LOGGING_RULES=qt.qpa.*=true" }, "", {},
             "keine Anzeige geöffnet – xcb: DISPLAY ist nicht gesetzt / no display opened – xcb: "
             "DISPLAY is not set");
-        zeile("linuxfb ohne Gerät", { "QT_QPA_PLATFORM=linuxfb:fb=/dev/oszi-nirgends" }, "", {},
+        fall("linuxfb ohne Gerät", { "QT_QPA_PLATFORM=linuxfb:fb=/dev/oszi-nirgends" }, "", {},
             "„linuxfb“ hat keinen Bildschirm / \"linuxfb\" has no screen", false, {},
             QStringLiteral("Cannot create window"));
         for (const char *plattform : { "eglfs", "minimalegl" }) {
             const QString p = QString::fromLatin1(plattform);
-            zeile(qPrintable(p + " ohne Gerät"), { "QT_QPA_PLATFORM=" + p }, "", {},
+            fall(qPrintable(p + " ohne Gerät"), { "QT_QPA_PLATFORM=" + p }, "", {},
                 "keine Anzeige geöffnet – " + p + ": „" + p
                     + "“ ließ sich nicht öffnen, aus dem Grund darüber / no display opened – " + p
                     + ": \"" + p + "\" could not be opened, for the reason above",
@@ -511,9 +510,9 @@ private slots:
 
         // Ended inside Qt's opening of the X display: warnings made fatal, a library that
         // aborts, crashes or exits, a signal.
-        zeile("Warnungen tödlich", { "QT_FATAL_WARNINGS=1" }, "");
+        fall("Warnungen tödlich", { "QT_FATAL_WARNINGS=1" }, "");
         for (const char *art : { "abort", "absturz", "exit", "SIGTERM", "SIGINT", "SIGHUP" })
-            zeile(qPrintable(QStringLiteral("Bibliothek endet: %1").arg(art)),
+            fall(qPrintable(QStringLiteral("Bibliothek endet: %1").arg(art)),
                 { "DISPLAY={X}", "LD_PRELOAD={STOERER}", QStringLiteral("OSZI_STOERER=") + art },
                 "");
     }

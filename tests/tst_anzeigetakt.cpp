@@ -53,7 +53,7 @@ class TstAnzeigetakt : public QObject
 private slots:
     // One frame per refresh period of the screen, on a steady beat, while a sweep steps every
     // 5 microseconds with a change in each step; a nonsense rate stands for 60 Hz.
-    void anzeigetaktFolgtDemBildschirm_data()
+    void anzeigetaktFolgtDemMonitor_data()
     {
         QTest::addColumn<double>("hz");
         QTest::addColumn<std::int64_t>("abstandNs");
@@ -65,7 +65,7 @@ private slots:
         QTest::newRow("0: unknown") << 0.0 << std::int64_t(16666667) << 117;
     }
 
-    void anzeigetaktFolgtDemBildschirm()
+    void anzeigetaktFolgtDemMonitor()
     {
         QFETCH(double, hz);
         QFETCH(std::int64_t, abstandNs);
@@ -190,7 +190,7 @@ private slots:
                 return r;
             }
         } oben;
-        struct Kind final : QWidget
+        struct Unterknoten final : QWidget
         {
             using QWidget::QWidget;
             QStringList *folge = nullptr;
@@ -209,9 +209,9 @@ private slots:
             }
         } fenster;
         oben.folge = fenster.folge = &folge;
-        auto *kind = new Kind(&oben);
-        kind->folge = &folge;
-        kind->setGeometry(10, 10, 20, 20);
+        auto *unten = new Unterknoten(&oben);
+        unten->folge = &folge;
+        unten->setGeometry(10, 10, 20, 20);
         oben.resize(50, 50);
         oben.show();
         QVERIFY(QTest::qWaitForWindowExposed(&oben));
@@ -219,7 +219,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(folge.contains(QStringLiteral("gemalt")), 5000);
 
         folge.clear();
-        kind->update();
+        unten->update();
         QTRY_VERIFY_WITH_TIMEOUT(folge.contains(QStringLiteral("Ende der Anfrage")), 5000);
         QCOMPARE(folge, (QStringList { "Anfrage am Widget", "gemalt", "Ende der Anfrage" }));
 

@@ -155,20 +155,20 @@ void filter(QLoggingCategory *kategorie)
 // there, once, with status 1. Qt 6.4's and 6.8's Wayland platform report it from each of its
 // two reading threads before one of them ends the process, and 6.11's ends it with status 255;
 // where the user has asked Qt to reconnect (QT_WAYLAND_RECONNECT), Qt goes on as it would.
-QtMessageHandler s_laufAusgabe = nullptr;
+QtMessageHandler s_qtAusgabe = nullptr;
 
-void laufAusgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &text)
+void ausgabeNachDemStart(QtMsgType art, const QMessageLogContext &kontext, const QString &text)
 {
     if (art == QtWarningMsg && waylandVerbindungVerloren(text)
         && !qEnvironmentVariableIsSet("QT_WAYLAND_RECONNECT")) {
         // The second thread to report waits here until the first has ended the process.
         static std::mutex einmal;
         einmal.lock();
-        s_laufAusgabe(art, kontext, text);
+        s_qtAusgabe(art, kontext, text);
         std::fflush(stderr);
         std::_Exit(1);
     }
-    s_laufAusgabe(art, kontext, text);
+    s_qtAusgabe(art, kontext, text);
 }
 
 } // namespace
@@ -229,7 +229,7 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
         app.reset();
         zeileAusgeben(fehler.deutsch, fehler.englisch);
     } else {
-        s_laufAusgabe = qInstallMessageHandler(laufAusgabe);
+        s_qtAusgabe = qInstallMessageHandler(ausgabeNachDemStart);
     }
     s_oeffnung = nullptr;
     return app;

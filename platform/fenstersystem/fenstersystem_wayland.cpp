@@ -30,10 +30,10 @@ namespace {
 // Where Qt tells the compositor a new geometry of the window only while the window is exposed
 // (qtverhalten.h): a size that the window took while it was not is told again as it shows
 // again, before Qt paints it there (its expose), or before any frame that comes first.
-class LageNachreichen final : public QObject
+class GroesseNachreichen final : public QObject
 {
 public:
-    explicit LageNachreichen(QWindow &fenster)
+    explicit GroesseNachreichen(QWindow &fenster)
         : QObject(&fenster)
         , m_fenster(fenster)
     {
@@ -44,7 +44,7 @@ public:
         if (event->type() == QEvent::Resize && !m_fenster.isExposed())
             m_veraltet = true;
         else if (m_veraltet && (belichtet || malAnfrage(*event)))
-            waylandLageNachreichen(m_fenster);
+            waylandGroesseNachreichen(m_fenster);
         // A window hidden again before its expose came has it told once more at the next.
         if (belichtet)
             m_veraltet = false;
@@ -73,11 +73,11 @@ public:
             && !maximiertOderVollbild(*fenster))
             fenster->resize(m_groesse);
         // The native window exists once the widget is shown (a new one if Qt made it anew).
-        if (event->type() == QEvent::Show && waylandLageNurBelichtet()) {
+        if (event->type() == QEvent::Show && waylandGroesseNurBelichtet()) {
             QWindow *nativ = fenster->windowHandle();
             if (nativ && nativ != m_nativ) {
                 m_nativ = nativ;
-                nativ->installEventFilter(new LageNachreichen(*nativ));
+                nativ->installEventFilter(new GroesseNachreichen(*nativ));
             }
         }
         return false;

@@ -244,7 +244,7 @@ struct X11Antwort
         // No server answers, or one answered and refused the client: libxcb then writes the
         // server's reason to stderr, and only then.
         Unerreichbar,
-        KeinBildschirm, // the server has no screen of that number
+        KeinMonitor, // the server has no screen of that number
         KeinName, // not a display name
         Stumm, // no answer within the question's time
     };
@@ -272,10 +272,10 @@ X11Antwort fragen(const char *anzeige)
         // libxcb up to 1.15 takes any screen number; Qt's platform does not.
         antwort.art = antwort.monitor < xcb_setup_roots_length(xcb_get_setup(c))
             ? X11Antwort::Erreichbar
-            : X11Antwort::KeinBildschirm;
+            : X11Antwort::KeinMonitor;
         break;
     case XCB_CONN_CLOSED_INVALID_SCREEN:
-        antwort.art = X11Antwort::KeinBildschirm;
+        antwort.art = X11Antwort::KeinMonitor;
         break;
     case XCB_CONN_CLOSED_PARSE_ERR:
         antwort.art = X11Antwort::KeinName;
@@ -504,7 +504,7 @@ Befund X11::warumNicht(const QByteArray &, const Startangaben &start) const
     case X11Antwort::Stumm:
         return { "der X-Server unter " + name + " antwortet nicht",
             "the X server at " + name + " does not answer" };
-    case X11Antwort::KeinBildschirm:
+    case X11Antwort::KeinMonitor:
         return { "der X-Server unter " + name + " hat keinen Bildschirm "
                 + std::to_string(antwort.monitor),
             "the X server at " + name + " has no screen " + std::to_string(antwort.monitor) };

@@ -80,19 +80,19 @@ bool maximiertOderVollbild(const QWidget &fenster)
     return bool((w ? w->windowStates() : fenster.windowState()) & gross);
 }
 
-bool waylandLageNurBelichtet()
+bool waylandGroesseNurBelichtet()
 {
     static const bool nur = QLibraryInfo::version() < QVersionNumber(6, 8);
     return nur;
 }
 
-void waylandLageNachreichen(QWindow &fenster)
+void waylandGroesseNachreichen(QWindow &fenster)
 {
-    const QRect lage = fenster.geometry();
-    fenster.setGeometry(lage.translated(1, 0));
+    const QRect rechteck = fenster.geometry();
+    fenster.setGeometry(rechteck.translated(1, 0));
     // Where Qt was told to let a window have a place of its own
     // (QT_WAYLAND_DISABLE_FIXED_POSITIONS), back to it.
-    fenster.setGeometry(lage);
+    fenster.setGeometry(rechteck);
 }
 
 bool fusion(const QStyle &stil)

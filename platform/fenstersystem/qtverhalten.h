@@ -119,11 +119,11 @@ bool maximiertOderVollbild(const QWidget &fenster);
 // size (weston: "does not match the configured maximized state"). Qt 6.4.2 does so; 6.8.2 and
 // 6.11.2 tell it whether exposed or not; the versions between are taken as 6.4. Pinned by
 // tst_wayland::maximiertUndVollbild (every callback late).
-bool waylandLageNurBelichtet();
+bool waylandGroesseNurBelichtet();
 // Has Qt tell the compositor the geometry of `fenster` anew: a geometry request that differs
 // from the window's own only in its place reaches Qt's Wayland window, which keeps a toplevel
 // window's place (a client has none) and sends the geometry it has (6.4.2).
-void waylandLageNachreichen(QWindow &fenster);
+void waylandGroesseNachreichen(QWindow &fenster);
 
 // Whether `event` is the one in which Qt repaints a window's widgets: the native window's
 // update request, which Qt forwards from the QWindow to its top-level widget, and in whose
