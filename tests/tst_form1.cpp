@@ -214,6 +214,25 @@ private slots:
         QCOMPARE(f->element<QWidget>("Label3")->geometry().center().y(), 512);
     }
 
+    // The amplitude slider beside the whole screen in manual mode, 0 ... 500, and beside its
+    // lower half in a wave's, 0 ... 250; back again with manual mode.
+    void amplitudeJeNachArt()
+    {
+        auto *a = f->element<Regler>("sldAmplitude");
+        const auto waehlen = [this](const char *name) {
+            auto *o = f->element<QRadioButton>(name);
+            QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
+        };
+        QCOMPARE(a->steuerelement()->geometry(), QRect(535, 4, 32, 526));
+        QCOMPARE(a->max(), 500);
+        waehlen("optSinus");
+        QCOMPARE(a->steuerelement()->geometry(), QRect(535, 255, 32, 274));
+        QCOMPARE(a->max(), 250);
+        waehlen("optManuell");
+        QCOMPARE(a->steuerelement()->geometry(), QRect(535, 4, 32, 526));
+        QCOMPARE(a->max(), 500);
+    }
+
     void bildschirmPixel()
     {
         const QImage b = f->grab().toImage();

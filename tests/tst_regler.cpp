@@ -1,11 +1,11 @@
 // The slider control: which inputs raise the value-change notification, the value held
 // above the maximum, and where the thumb stands.
 #include "bild.h"
-#include "form1_layout.h"
 #include "regler.h"
 #include "testmain.h"
 
 #include <QMouseEvent>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -34,6 +34,22 @@ enum class Eingabe {
     Ziehen
 };
 
+// The amplitude slider's two places on the panel, its left edge and width the same in both:
+// beside the whole screen in manual mode (rows 4 ... 529, 0 ... 500), beside the screen's lower
+// half in a wave's mode (rows 255 ... 528, 0 ... 250).
+struct AmplitudenOrt
+{
+    int oben;
+    int hoehe;
+    int max;
+};
+constexpr AmplitudenOrt Manuell { 4, 526, 500 };
+constexpr AmplitudenOrt Welle { 255, 274, 250 };
+QRect rechteck(const AmplitudenOrt &ort)
+{
+    return QRect(535, ort.oben, 32, ort.hoehe);
+}
+
 // A window with one slider in the amplitude slider's place and settings.
 struct ReglerFenster
 {
@@ -45,13 +61,13 @@ struct ReglerFenster
         if (o == Qt::Vertical) {
             r = new Regler({ .ausrichtung = o,
                                .min = 0,
-                               .max = AmplitudeManuell.max,
+                               .max = Manuell.max,
                                .wert = 250,
                                .seitenSchritt = 50,
                                .striche = QSlider::TicksLeft,
                                .bahn = Bahn::EinPixelProEinheit },
                 &w);
-            r->steuerelement()->setGeometry(amplitudenRechteck(AmplitudeManuell));
+            r->steuerelement()->setGeometry(rechteck(Manuell));
         } else {
             r = new Regler(
                 { .ausrichtung = o, .min = 0, .max = 1000, .wert = 10, .seitenSchritt = 100 }, &w);
@@ -199,7 +215,7 @@ private slots:
         f.r->setzeWert(100);
         f.r->setzeMax(250);
         f.r->setzeWert(300);
-        f.r->setzeMax(AmplitudeManuell.max);
+        f.r->setzeMax(Manuell.max);
         f.r->setzeMax(50); // a lowered maximum takes the thumb with it, silently
         QCOMPARE(meldungen.size(), 0);
         QCOMPARE(f.r->wert(), 50);
@@ -282,7 +298,7 @@ private slots:
         QCOMPARE(f.r->daumenWert(), 250);
         f.r->setzeMax(300);
         QCOMPARE(f.r->wert(), 400);
-        f.r->setzeMax(AmplitudeManuell.max); // the maximum follows: shown
+        f.r->setzeMax(Manuell.max); // the maximum follows: shown
         QCOMPARE(f.r->wert(), 400);
         QCOMPARE(f.r->daumenWert(), 400);
         QCOMPARE(f.r->daumenMitte(), 13 + 400);
@@ -300,9 +316,9 @@ private slots:
         QTest::addColumn<int>("wert");
         QTest::addColumn<int>("bildzeile");
         for (int w : { 0, 1, 100, 250, 333, 499, 500 })
-            QTest::addRow("manuell %d", w) << AmplitudeManuell << w << SchirmImFenster.y() + w;
+            QTest::addRow("manuell %d", w) << Manuell << w << 17 + w;
         for (int w : { 0, 1, 125, 249, 250 })
-            QTest::addRow("Welle %d", w) << AmplitudeWelle << w << SchirmImFenster.y() + 250 + w;
+            QTest::addRow("Welle %d", w) << Welle << w << 267 + w;
     }
     void daumenAufDerBildzeileSeinesWerts()
     {
@@ -315,7 +331,7 @@ private slots:
         f.r->setzeOben(float(oben));
         f.r->setzeHoehe(float(ort.hoehe));
         f.r->setzeMax(max);
-        QCOMPARE(f.r->steuerelement()->geometry(), amplitudenRechteck(ort));
+        QCOMPARE(f.r->steuerelement()->geometry(), rechteck(ort));
         QCOMPARE(f.r->steuerelement()->y() + f.r->daumenMitte(), bildzeile);
 
         const QImage bild = f.r->steuerelement()->grab().toImage();
