@@ -81,12 +81,26 @@ inline void dateienPruefen(const QString &wurzel, const QString &man = QStringLi
     const QString desktop = wurzel + "/share/applications/" + AppId + ".desktop";
     const Ergebnis dfv = ausfuehren("desktop-file-validate", { desktop });
     QVERIFY2(dfv.rc == 0 && !dfv.aus.contains("error"), qPrintable(dfv.aus));
-    const QString eintrag = lesen(desktop);
-    QVERIFY(eintrag.contains(
-        QRegularExpression("^Exec=oszilloskop$", QRegularExpression::MultilineOption)));
-    QVERIFY(eintrag.contains("Icon=" + AppId + "\n"));
-    QVERIFY(eintrag.contains(QString::fromUtf8("Comment[de]=Sinus, Rechteck, Sägezahn")));
-    QVERIFY(eintrag.contains("Categories=Education;"));
+    QCOMPARE(lesen(desktop),
+        QString::fromUtf8(
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Oszilloskop\n"
+            "GenericName=Oscilloscope Simulator\n"
+            "GenericName[de]=Oszilloskop-Simulator\n"
+            "Comment=Trace sine, square and sawtooth waves or a manual deflection on "
+            "a simulated oscilloscope\n"
+            "Comment[de]=Sinus, Rechteck, Sägezahn oder manuelle Ablenkung auf einem "
+            "simulierten Oszilloskop darstellen\n"
+            "Keywords=oscilloscope;waveform;sine;square;sawtooth;physics;electronics;\n"
+            "Keywords[de]=Oszilloskop;Oszillograf;Schwingung;Sinus;Rechteck;Sägezahn;"
+            "Physik;Elektronik;\n"
+            "Exec=oszilloskop\n"
+            "Icon=de.oszilloskop.Oszilloskop\n"
+            "Terminal=false\n"
+            "Categories=Education;Physics;Electronics;\n"
+            "StartupNotify=true\n"
+            "StartupWMClass=oszilloskop\n"));
 
     const QString meta = wurzel + "/share/metainfo/" + AppId + ".metainfo.xml";
     // Valid for AppStream 0.16 (Debian 12), 1.0 (13) and 1.2 (unstable): 0.16 does not know
