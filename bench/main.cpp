@@ -9,7 +9,8 @@
 // measurements (a name may be given more than once, or as a comma list). The results file is
 // DIR/<platform>-<build>[-zugangsbus].csv (DIR: the current folder by default), the run's
 // machine, its Qt and compiler and every figure (ergebnisdatei.h). --tabelle writes the
-// Markdown tables of the README's performance section from such files.
+// Markdown tables of docs/leistung.md from such files (scripts/benchtabelle puts them there, and
+// their headline rows in the README).
 //
 // On the platform Qt opens (X11 and Wayland have measurements of their own), or on Qt's
 // offscreen platform where no display is given; it says which. Exits non-zero when a
@@ -118,8 +119,8 @@ bool ergebnisseSchreiben(const QString &ordner, const Kontext &k, const QString 
     return true;
 }
 
-// The README's tables from results files, on stdout; a file not as the benchmark writes it
-// fails, a figure that cannot be true is left out and said on stderr.
+// The performance page's tables from results files, on stdout; a file not as the benchmark writes
+// it fails, a figure that cannot be true is left out and said on stderr.
 int tabelle(int argc, char **argv)
 {
     std::vector<Ergebnisdatei> dateien;

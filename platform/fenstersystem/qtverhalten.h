@@ -50,8 +50,23 @@ namespace oszi {
 //   they say).
 // - The icon's own engine (panel/symbol.cpp): Qt's pixmap engine puts every image it hands out
 //   into the pixmap cache, whose flush timer then stays pending, and a pending timer costs every
-//   pump. What the icon hands out is pinned by tst_form1::symbol; the timer's cost is the
-//   benchmark's.
+//   pump. What the icon hands out is pinned by tst_form1::symbol; Qt's part by no test (the
+//   timer's cost is the benchmark's).
+// - Qt's xcb connection selects XKB's NewKeyboardNotify and MapNotify, which tell the key
+//   lookup of a new keyboard mapping (Tastenbelegung, fenstersystem_xcb.cpp). Pinned by
+//   tst_tasten (a key mapped anew).
+// - Qt's AT-SPI bridge gives AT-SPI a grouping as a panel and a list as a list, publishes the
+//   Action interface for every object with an action interface, and gives every object with
+//   a value the actions Increase and Decrease (Gruppe, MarkenZugang, zugang.cpp). Pinned by
+//   tst_vorleser (the tree as Orca reads it).
+// - Qt's own environment variables: QT_FATAL_WARNINGS ends the process at a warning when set to
+//   anything but 0, and only at one its category lets through (warnungenTodlich,
+//   anwendung.cpp; pinned by tst_anzeigen, warnings made fatal); QT_NO_GLIB has Qt take its own
+//   event dispatcher rather than GLib's (anwendungVorbereiten; pinned by tst_formular);
+//   QT_WAYLAND_RECONNECT has the Wayland platform connect again rather than end the process
+//   (ausgabeNachDemStart; pinned by no test); QT_LINUX_ACCESSIBILITY_ALWAYS_ON has the AT-SPI
+//   bridge start without asking the bus whether a screen reader runs (the benchmark's and the
+//   test environment's accessibility bus; pinned by tst_vorleser).
 // - Fusion draws an option through the proxy's drawControl for its label, but in the contents
 //   rectangle of its own subElementRect, not the proxy's; 6.11's starts that rectangle a pixel
 //   nearer the indicator than 6.4's and 6.8's (KnappeBeschriftung::drawControl and
