@@ -95,9 +95,9 @@ Start waylandMessen(const QString &programm)
         while ((zeilenEnde = log.indexOf('\n')) >= 0) {
             const pruefstand::WaylandZeile z = pruefstand::waylandZeile(log.left(zeilenEnde));
             log.remove(0, zeilenEnde + 1);
-            if (z.anfrage && z.ist("wl_surface", "attach"))
+            if (z.vomClient && z.ist("wl_surface", "attach"))
                 flaeche = z.id;
-            else if (flaeche && z.anfrage && z.ist("wl_surface", "commit") && z.id == flaeche) {
+            else if (flaeche && z.vomClient && z.ist("wl_surface", "commit") && z.id == flaeche) {
                 s.ms = double(monotonNs() - anfang) / 1e6;
                 s.kb = double(spitzenSpeicherKb(long(p.processId())));
                 break;

@@ -208,7 +208,7 @@ private slots:
         const struct
         {
             double ms;
-            bool anfrage;
+            bool vomClient;
             const char *schnittstelle;
             unsigned id;
             const char *nachricht, *argumente;
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(z.size(), qsizetype(std::size(soll)));
         for (qsizetype i = 0; i < z.size(); ++i) {
             QCOMPARE(z[i].ms, soll[i].ms);
-            QCOMPARE(z[i].anfrage, soll[i].anfrage);
+            QCOMPARE(z[i].vomClient, soll[i].vomClient);
             QCOMPARE(z[i].schnittstelle, QString::fromLatin1(soll[i].schnittstelle));
             QCOMPARE(z[i].id, soll[i].id);
             QCOMPARE(z[i].nachricht, QString::fromLatin1(soll[i].nachricht));

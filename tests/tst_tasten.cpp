@@ -447,7 +447,7 @@ private slots:
         // numbers: each request takes the next one.
         xcb_connection_t *c
             = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        auto fokusAnfragen = [&] {
+        auto fokusAufrufe = [&] {
             kaestchen->setFocus();
             const unsigned vorher = xcb_no_operation(c).sequence;
             knopf->setFocus();
@@ -455,9 +455,9 @@ private slots:
             return knopf->hasFocus() ? nachher - vorher - 1 : 0u;
         };
         zurueck();
-        fokusAnfragen(); // the first question also asks for the mapping, in the same round trip
-        QCOMPARE(fokusAnfragen(), 1u);
-        QCOMPARE(fokusAnfragen(), 1u);
+        fokusAufrufe(); // the first question also asks for the mapping, in the same round trip
+        QCOMPARE(fokusAufrufe(), 1u);
+        QCOMPARE(fokusAufrufe(), 1u);
 
         // F11's key made Space by another client, and held down while the other window has the
         // focus: after the server's notice of the new mapping the key is seen as Space.
@@ -492,7 +492,7 @@ private slots:
         x.rundreise();
         belegen(vorher);
         zurueck();
-        QCOMPARE(fokusAnfragen(), 1u);
+        QCOMPARE(fokusAufrufe(), 1u);
     }
 };
 

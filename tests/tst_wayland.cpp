@@ -97,7 +97,7 @@ private slots:
                 = pruefstand::waylandLog(QString::fromUtf8(log));
             return std::any_of(
                 zeilen.cbegin(), zeilen.cend(), [](const pruefstand::WaylandZeile &z) {
-                    return z.anfrage && z.ist("wl_surface", "attach");
+                    return z.vomClient && z.ist("wl_surface", "attach");
                 });
         };
         QTRY_VERIFY_WITH_TIMEOUT((log += programm.readAllStandardError(), angehaengt()), 10000);
@@ -105,11 +105,11 @@ private slots:
         log += programm.readAllStandardError();
         const QString text = QString::fromUtf8(log);
         const QList<pruefstand::WaylandZeile> zeilen = pruefstand::waylandLog(text);
-        auto gesendet = [&](const char *an, const QString &anfrage) {
+        auto gesendet = [&](const char *an, const QString &aufruf) {
             return std::any_of(
                 zeilen.cbegin(), zeilen.cend(), [&](const pruefstand::WaylandZeile &z) {
-                    return z.anfrage && z.schnittstelle == QLatin1String(an)
-                        && z.nachricht + '(' + z.argumente + ')' == anfrage;
+                    return z.vomClient && z.schnittstelle == QLatin1String(an)
+                        && z.nachricht + '(' + z.argumente + ')' == aufruf;
                 });
         };
         QVERIFY2(gesendet("xdg_toplevel", QStringLiteral("set_app_id(\"" OSZI_APP_ID "\")")),
@@ -283,7 +283,7 @@ private slots:
         for (const QString &zeile : log.mid(von, bis - von).split('\n')) {
             const pruefstand::WaylandZeile z = pruefstand::waylandZeile(zeile);
             seitDemRueckruf << zeile;
-            if (z.anfrage && z.schnittstelle == QLatin1String("wl_surface") && angefangen < 0)
+            if (z.vomClient && z.schnittstelle == QLatin1String("wl_surface") && angefangen < 0)
                 angefangen = rueckrufe;
             if (z.ist("wl_surface", "frame")) {
                 rahmen = true;

@@ -107,22 +107,22 @@ void zeileAusgeben(const std::string &deutsch, const std::string &englisch)
     std::_Exit(1);
 }
 
-void ausgabe(QtMsgType art, const QMessageLogContext &kontext, const QString &text)
+void ausgabe(QtMsgType art, const QMessageLogContext &herkunft, const QString &text)
 {
     Oeffnung &o = *s_oeffnung;
-    if (kontext.category && qstrcmp(kontext.category, PlattformKategorie) == 0) {
+    if (herkunft.category && qstrcmp(herkunft.category, PlattformKategorie) == 0) {
         versuchMerken(text);
         const bool gelesen = art == QtDebugMsg || art == QtInfoMsg || art == QtWarningMsg;
         if (gelesen && !o.pluginSichtbar[art])
             return; // shown only to be read here
     }
     if (art != QtFatalMsg) {
-        o.vorherigeAusgabe(art, kontext, text);
+        o.vorherigeAusgabe(art, herkunft, text);
         return;
     }
     if (qtGibtAuf(text))
         gescheitert({});
-    o.vorherigeAusgabe(art, kontext, text);
+    o.vorherigeAusgabe(art, herkunft, text);
     QByteArray wegen = QGuiApplication::platformName().toUtf8();
     if (wegen.isEmpty() && !o.versuche.isEmpty())
         wegen = o.versuche.last().plattform;
@@ -157,18 +157,18 @@ void filter(QLoggingCategory *kategorie)
 // where the user has asked Qt to reconnect (QT_WAYLAND_RECONNECT), Qt goes on as it would.
 QtMessageHandler s_qtAusgabe = nullptr;
 
-void ausgabeNachDemStart(QtMsgType art, const QMessageLogContext &kontext, const QString &text)
+void ausgabeNachDemStart(QtMsgType art, const QMessageLogContext &herkunft, const QString &text)
 {
     if (art == QtWarningMsg && waylandVerbindungVerloren(text)
         && !qEnvironmentVariableIsSet("QT_WAYLAND_RECONNECT")) {
         // The second thread to report waits here until the first has ended the process.
         static std::mutex einmal;
         einmal.lock();
-        s_qtAusgabe(art, kontext, text);
+        s_qtAusgabe(art, herkunft, text);
         std::fflush(stderr);
         std::_Exit(1);
     }
-    s_qtAusgabe(art, kontext, text);
+    s_qtAusgabe(art, herkunft, text);
 }
 
 } // namespace

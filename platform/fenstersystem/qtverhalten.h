@@ -171,13 +171,13 @@ bool fusion(const QStyle &stil);
 
 // The image from which Qt's Fusion style draws a frame's line (a resource of Qt's, the same
 // in 6.4.2, 6.8.2 and 6.11.2), or a null pixmap where this Qt has none, and the margins that
-// Fusion draws it with (FusionRahmenRand pixels on every side). Fusion places the line below
+// Fusion draws it with (FusionRahmenAbstand pixels on every side). Fusion places the line below
 // the frame's title by a margin that Qt 6.8 changed (the line two pixels higher than on 6.4);
 // the run time draws it where 6.4 does for the panel's 11-pixel font: the image from
 // FusionRahmenlinie pixels below the frame's top (its line is the image's second row).
 // Pinned by tst_form1::linienWieImLayout.
 const QPixmap &fusionRahmen();
 inline constexpr int FusionRahmenlinie = 17;
-inline constexpr int FusionRahmenRand = 6;
+inline constexpr int FusionRahmenAbstand = 6;
 
 } // namespace oszi

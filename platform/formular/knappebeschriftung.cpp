@@ -60,9 +60,9 @@ bool KnappeBeschriftung::rahmenZeichnen(QPainter &maler, const QWidget &rahmen) 
     const QPixmap &bild = fusionRahmen();
     if (bild.isNull())
         return false;
-    const int oben = FusionRahmenlinie, rand = FusionRahmenRand;
+    const int oben = FusionRahmenlinie, abstand = FusionRahmenAbstand;
     qDrawBorderPixmap(&maler, QRect(0, oben, rahmen.width(), rahmen.height() - oben),
-        QMargins(rand, rand, rand, rand), bild);
+        QMargins(abstand, abstand, abstand, abstand), bild);
     return true;
 }
 

@@ -17,7 +17,7 @@ struct WaylandZeile
     bool gelesen = false; // a request or an event of an object
     double ms = 0; // the stamp in milliseconds; a time of day since its midnight
     bool tageszeit = false; // the stamp is a time of day (libwayland 1.26)
-    bool anfrage = false; // "->": the client's request, else an event to it
+    bool vomClient = false; // "->": a request the client sent, else an event to it
     QString schnittstelle; // "wl_surface"
     unsigned id = 0;
     QString nachricht; // "commit"
@@ -53,7 +53,7 @@ inline WaylandZeile waylandZeile(const QString &zeile)
         w.ms = ((teile[0].toDouble() * 60 + teile[1].toDouble()) * 60 + teile[2].toDouble()) * 1000;
     else
         w.ms = teile[0].toDouble();
-    w.anfrage = !m.captured(2).isEmpty();
+    w.vomClient = !m.captured(2).isEmpty();
     w.schnittstelle = m.captured(3);
     w.id = m.captured(4).toUInt();
     w.nachricht = m.captured(5);
