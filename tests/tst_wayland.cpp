@@ -563,6 +563,10 @@ int main(int argc, char *argv[])
     const int datei = mkstemp(name);
     unlink(name); // nothing is left behind, however the processes end
     const pid_t test = fork();
+    if (test < 0) {
+        std::perror("tst_wayland: fork");
+        return 1;
+    }
     if (test == 0) {
         pruefstand::anDenStarterBinden(getppid());
         // exit(), not a return: the compositor's owner, in main's frame, is this process's parent.
