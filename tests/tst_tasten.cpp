@@ -97,6 +97,31 @@ private:
     xcb_window_t m_w;
 };
 
+// A window of the test's own with a command button and a check box, shown, and the other
+// client's window beside it.
+struct Tastenfenster
+{
+    QWidget fenster;
+    Schaltflaeche *knopf = new Schaltflaeche(QStringLiteral("Knopf"), &fenster);
+    QCheckBox *kaestchen = new QCheckBox(QStringLiteral("Kästchen"), &fenster);
+    const QByteArray anzeige = qgetenv("DISPLAY");
+    AnderesFenster anderes { anzeige.constData() };
+
+    Tastenfenster()
+    {
+        fenster.resize(300, 120);
+        knopf->setGeometry(10, 10, 120, 30);
+        kaestchen->setGeometry(10, 60, 120, 25);
+        fenster.show();
+    }
+    // The focus back to this window, as a window manager gives it.
+    void zurueck()
+    {
+        anderes.fokusNach(xcb_window_t(fenster.winId()));
+        QTRY_VERIFY_WITH_TIMEOUT(fenster.isActiveWindow(), 10000);
+    }
+};
+
 } // namespace
 
 class TstTasten : public QObject
@@ -180,33 +205,23 @@ private slots:
         QFETCH(QString, folge);
         QFETCH(int, klicks);
         QFETCH(int, umschaltungen);
-        QWidget fenster;
-        fenster.setWindowTitle(QStringLiteral("Tasten"));
-        fenster.resize(300, 120);
-        auto *knopf = new Schaltflaeche(QStringLiteral("Knopf"), &fenster);
-        knopf->setGeometry(10, 10, 120, 30);
+        Tastenfenster t;
+        QWidget &fenster = t.fenster;
+        Schaltflaeche *knopf = t.knopf;
+        QCheckBox *kaestchen = t.kaestchen;
         knopf->setAutoDefault(true); // Enter clicks it while it has the focus, as on the panel
-        auto *kaestchen = new QCheckBox(QStringLiteral("Kästchen"), &fenster);
-        kaestchen->setGeometry(10, 60, 120, 25);
         int geklickt = 0, umgeschaltet = 0;
         connect(knopf, &QPushButton::clicked, &fenster, [&] { ++geklickt; });
         connect(kaestchen, &QCheckBox::toggled, &fenster, [&] { ++umgeschaltet; });
-        fenster.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fenster));
         Fenstersystem::offenes().tastenwiederholungOhneLoslassen();
 
-        const QByteArray anzeige = qgetenv("DISPLAY");
-        AnderesFenster anderes(anzeige.constData());
-        pruefstand::XEingabe x(anzeige.constData());
+        pruefstand::XEingabe x(t.anzeige.constData());
         const xcb_keycode_t code = x.code(taste == Qt::Key_Space ? 0x20 : 0xff0d);
         QVERIFY(code);
         Beobachter b;
         b.taste = taste;
         qApp->installEventFilter(&b);
-        auto zurueck = [&] {
-            anderes.fokusNach(xcb_window_t(fenster.winId()));
-            QTRY_VERIFY_WITH_TIMEOUT(fenster.isActiveWindow(), 10000);
-        };
         auto klick = [&](QPoint global) {
             const int vorher = b.mausLos;
             x.zeigen(global);
@@ -232,7 +247,7 @@ private slots:
         };
         bool gehalten = false;
 
-        zurueck();
+        t.zurueck();
         knopf->setFocus();
         for (const QString &schritt : folge.split(' ')) {
             if (schritt == "kaestchen") {
@@ -252,7 +267,7 @@ private slots:
             } else if (schritt == "sichtbar") {
                 // No window manager: the keys go to the window under the pointer.
                 x.zeigen(fenster.mapToGlobal(QPoint(250, 100)));
-                anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
+                t.anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
                 fenster.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&fenster));
                 wiederholt();
@@ -262,7 +277,7 @@ private slots:
                 x.rundreise();
             } else if (schritt == "zeigerfokus") {
                 x.zeigen(fenster.mapToGlobal(QPoint(250, 100)));
-                anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
+                t.anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
                 QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
                 if (gehalten)
                     wiederholt();
@@ -271,7 +286,7 @@ private slots:
             } else if (schritt == "zeigeranderswo") {
                 // The pointer over the other client's window, which takes the keys.
                 x.zeigen(QPoint(900, 60));
-                anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
+                t.anderes.fokusNach(XCB_INPUT_FOCUS_POINTER_ROOT);
                 QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
             } else if (schritt == "druck") {
                 const int vorher = b.gedrueckt;
@@ -280,21 +295,21 @@ private slots:
                 x.rundreise();
                 QTRY_VERIFY_WITH_TIMEOUT(b.gedrueckt > vorher, 10000);
             } else if (schritt == "weg") {
-                anderes.fokusHierher();
+                t.anderes.fokusHierher();
                 QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
             } else if (schritt == "zurueck") {
-                zurueck();
+                t.zurueck();
                 if (!folge.contains("los zurueck"))
                     wiederholt();
             } else if (schritt == "mauszurueck") {
                 // A click into the window's empty part, and the focus that a window manager
                 // gives with it.
                 klick(fenster.mapToGlobal(QPoint(250, 100)));
-                zurueck();
+                t.zurueck();
                 wiederholt();
             } else if (schritt == "mausknopfzurueck") {
                 klick(knopf->mapToGlobal(knopf->rect().center()));
-                zurueck();
+                t.zurueck();
                 wiederholt();
             } else if (schritt == "mauskaestchen") {
                 klick(kaestchen->mapToGlobal(kaestchen->rect().center()));
@@ -315,7 +330,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(knopf->isDown(), 10000);
                 w->setFlags(w->flags() & ~Qt::WindowDoesNotAcceptFocus);
             } else if (schritt == "aktiv") {
-                zurueck();
+                t.zurueck();
             } else if (schritt == "mauslos") {
                 const int vorher = b.mausLos;
                 x.maustaste(XCB_BUTTON_RELEASE);
@@ -428,21 +443,12 @@ private slots:
     // the server tells of a new one. A key that the new mapping makes Space is seen as Space.
     void eineFrageJeFokus()
     {
-        QWidget fenster;
-        fenster.setWindowTitle(QStringLiteral("Fragen"));
-        fenster.resize(300, 120);
-        auto *knopf = new Schaltflaeche(QStringLiteral("Knopf"), &fenster);
-        knopf->setGeometry(10, 10, 120, 30);
-        auto *kaestchen = new QCheckBox(QStringLiteral("Kästchen"), &fenster);
-        kaestchen->setGeometry(10, 60, 120, 25);
-        fenster.show();
+        Tastenfenster t;
+        QWidget &fenster = t.fenster;
+        Schaltflaeche *knopf = t.knopf;
+        QCheckBox *kaestchen = t.kaestchen;
         QVERIFY(QTest::qWaitForWindowExposed(&fenster));
-        const QByteArray anzeige = qgetenv("DISPLAY");
-        AnderesFenster anderes(anzeige.constData());
-        auto zurueck = [&] {
-            anderes.fokusNach(xcb_window_t(fenster.winId()));
-            QTRY_VERIFY_WITH_TIMEOUT(fenster.isActiveWindow(), 10000);
-        };
+        const QByteArray &anzeige = t.anzeige;
         // The requests Qt's connection sends for the button's focus-in, by their sequence
         // numbers: each request takes the next one.
         xcb_connection_t *c
@@ -454,7 +460,7 @@ private slots:
             const unsigned nachher = xcb_no_operation(c).sequence;
             return knopf->hasFocus() ? nachher - vorher - 1 : 0u;
         };
-        zurueck();
+        t.zurueck();
         fokusAufrufe(); // the first question also asks for the mapping, in the same round trip
         QCOMPARE(fokusAufrufe(), 1u);
         QCOMPARE(fokusAufrufe(), 1u);
@@ -481,7 +487,7 @@ private slots:
         QList<xcb_keysym_t> leertaste(proTaste, 0);
         leertaste[0] = 0x20;
         belegen(leertaste);
-        anderes.fokusHierher();
+        t.anderes.fokusHierher();
         QTRY_VERIFY_WITH_TIMEOUT(!fenster.isActiveWindow(), 10000);
         x.taste(XCB_KEY_PRESS, code);
         x.rundreise();
@@ -491,7 +497,7 @@ private slots:
         x.taste(XCB_KEY_RELEASE, code);
         x.rundreise();
         belegen(vorher);
-        zurueck();
+        t.zurueck();
         QCOMPARE(fokusAufrufe(), 1u);
     }
 };
