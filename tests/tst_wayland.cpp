@@ -46,6 +46,15 @@ constexpr int Belichtet = 60000;
 
 const QSize Fenstergroesse(Form1Fenster.breite, Form1Fenster.hoehe); // the panel's
 
+// How long Qt waits for a frame callback (in ms; empty: its own 100), for the windows made while
+// the guard it returns lives: Qt reads it as it makes a window.
+[[nodiscard]] auto rueckrufFristSetzen(const QByteArray &ms)
+{
+    if (!ms.isEmpty())
+        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", ms);
+    return qScopeGuard([] { qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"); });
+}
+
 class TstWayland : public QObject
 {
     Q_OBJECT
@@ -137,7 +146,7 @@ private slots:
     void maximiertUndVollbild_data()
     {
         QTest::addColumn<int>("zustand");
-        QTest::addColumn<QByteArray>("rueckrufFrist"); // as in nachDemKlickZeichnetDerLauf
+        QTest::addColumn<QByteArray>("rueckrufFrist"); // for rueckrufFristSetzen
         QTest::newRow("maximiert") << int(Qt::WindowMaximized) << QByteArray();
         QTest::newRow("Vollbild") << int(Qt::WindowFullScreen) << QByteArray();
         QTest::newRow("maximiert, jeder Rückruf zu spät")
@@ -150,9 +159,7 @@ private slots:
         QFETCH(int, zustand);
         QFETCH(QByteArray, rueckrufFrist);
         const Qt::WindowStates gewuenscht(zustand);
-        if (!rueckrufFrist.isEmpty())
-            qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", rueckrufFrist);
-        const auto zurueck = qScopeGuard([] { qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"); });
+        const auto frist = rueckrufFristSetzen(rueckrufFrist);
         Pult p;
         QWindow *w = p.f.windowHandle();
         const QPoint schirm = p.e<QWidget>("Picture1")->mapTo(&p.f, QPoint());
@@ -350,17 +357,14 @@ private slots:
     // program waited for.
     void nachDemKlickZeichnetDerLauf_data()
     {
-        QTest::addColumn<QByteArray>("rueckrufFrist"); // Qt's, in ms; empty: its own 100
+        QTest::addColumn<QByteArray>("rueckrufFrist"); // for rueckrufFristSetzen
         QTest::newRow("Rückruf pünktlich") << QByteArray();
         QTest::newRow("jeder Rückruf zu spät") << QByteArrayLiteral("1");
     }
     void nachDemKlickZeichnetDerLauf()
     {
         QFETCH(QByteArray, rueckrufFrist);
-        // Qt reads it as it makes a window.
-        if (!rueckrufFrist.isEmpty())
-            qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", rueckrufFrist);
-        const auto zurueck = qScopeGuard([] { qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"); });
+        const auto frist = rueckrufFristSetzen(rueckrufFrist);
         Pult p;
         p.waehlen("optSinus");
         p.e<Regler>("sldAmplitude")->setzeWert(200);
