@@ -3,6 +3,7 @@
 // this test as the listener a screen reader is: it registers for AT-SPI's events, works the
 // panel with real keys through XTest, and checks what reaches the bus, and the tree it can ask.
 #include "atspiobjekt.h"
+#include "beschreibungen.h"
 #include "prozess.h"
 #include "xeingabe.h"
 #include "xserver.h"
@@ -318,14 +319,9 @@ private slots:
         for (const Objekt &k : unterknoten(pfad("Fenster")))
             QVERIFY(rolle(k.pfad.path()) != RolleRadioButton);
 
-        QCOMPARE(beschreibung("Zeitablenkung"),
-            QStringLiteral(
-                "0 links, Aus: der Strahl steht; bis 1000 rechts, Max: der schnellste Lauf"));
-        QCOMPARE(beschreibung("Frequenz"),
-            QStringLiteral("Periode in Zehnteln: 1 oben, Max: die höchste Frequenz; bis 100 "
-                           "unten, Min: die niedrigste"));
-        QCOMPARE(beschreibung("Auslenkung"),
-            QStringLiteral("Höhe des Strahls in Bildpunkten: 0 oben, 250 Mittellinie, 500 unten"));
+        QCOMPARE(beschreibung("Zeitablenkung"), ZeitablenkungBeschreibung);
+        QCOMPARE(beschreibung("Frequenz"), FrequenzBeschreibung);
+        QCOMPARE(beschreibung("Auslenkung"), AuslenkungBeschreibung);
         QCOMPARE(beschreibung("Bildschirm"),
             QStringLiteral("manuell, Auslenkung 250, Zeitablenkung 10, Strahl steht"));
         // The markers read their coordinates after their names, and offer nothing to set or
@@ -436,9 +432,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             texte("Auslenkung", "accessible-name", vorher), QStringList { "Amplitude" }, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(zuletztGesagt("Auslenkung", "accessible-description", vorher),
-            QStringLiteral("in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: "
-                           "bis an den Rand des Schirms"),
-            20000);
+            AmplitudeBeschreibung, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(zuletztGesagt("Bildschirm", "accessible-description", vorher),
             QStringLiteral("Sinus, Amplitude 0, Periode 10, Zeitablenkung 10, Strahl steht"),
             20000);

@@ -1,6 +1,7 @@
 // The instrument for a person who uses a screen reader or only a keyboard: the accessible
 // tree as a screen reader reads it (Qt's accessibility interfaces, which its AT-SPI bridge
 // serves), and the whole panel worked with real key events.
+#include "beschreibungen.h"
 #include "bild.h"
 #include "bildschirm.h"
 #include "pult.h"
@@ -151,22 +152,18 @@ private slots:
         QTest::addColumn<QString>("regler");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("beschreibung");
-        const QString zeit = QStringLiteral(
-            "0 links, Aus: der Strahl steht; bis 1000 rechts, Max: der schnellste Lauf");
-        const QString frequenz = QStringLiteral("Periode in Zehnteln: 1 oben, Max: die höchste "
-                                                "Frequenz; bis 100 unten, Min: die niedrigste");
         auto fall = [](const char *titel, QString option, QString regler, QString name,
                         QString beschreibung) {
             QTest::newRow(titel) << option << regler << name << beschreibung;
         };
         fall("manuell, Auslenkung", "optManuell", "sldAmplitude", "Auslenkung",
-            "Höhe des Strahls in Bildpunkten: 0 oben, 250 Mittellinie, 500 unten");
-        fall("manuell, Zeitablenkung", "optManuell", "sldZeitablenkung", "Zeitablenkung", zeit);
-        fall("manuell, Frequenz", "optManuell", "sldFrequenz", "Frequenz", frequenz);
-        fall("Sinus, Amplitude", "optSinus", "sldAmplitude", "Amplitude",
-            "in Bildpunkten: 0 an der Mittellinie, keine Schwingung; bis 250 unten: bis an den "
-            "Rand des Schirms");
-        fall("Sägezahn, Zeitablenkung", "optSaegezahn", "sldZeitablenkung", "Zeitablenkung", zeit);
+            AuslenkungBeschreibung);
+        fall("manuell, Zeitablenkung", "optManuell", "sldZeitablenkung", "Zeitablenkung",
+            ZeitablenkungBeschreibung);
+        fall("manuell, Frequenz", "optManuell", "sldFrequenz", "Frequenz", FrequenzBeschreibung);
+        fall("Sinus, Amplitude", "optSinus", "sldAmplitude", "Amplitude", AmplitudeBeschreibung);
+        fall("Sägezahn, Zeitablenkung", "optSaegezahn", "sldZeitablenkung", "Zeitablenkung",
+            ZeitablenkungBeschreibung);
     }
     void reglerBeschreibungen()
     {
