@@ -410,9 +410,8 @@ private slots:
         QVERIFY(koordinate("x-Koordinate") >= 0);
         QCOMPARE(koordinate("y-Koordinate"), ort("y-Koordinate").y() - 12);
         QCOMPARE(koordinate("y-Koordinate"), 250);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            texte("x-Koordinate", "accessible-name", zweiter).contains(name(pfad("x-Koordinate"))),
-            20000);
+        QTRY_COMPARE_WITH_TIMEOUT(zuletztGesagt("x-Koordinate", "accessible-name", zweiter),
+            name(pfad("x-Koordinate")), 20000);
     }
 
     // To the options and a wave: the amplitude slider's new name and the screen's new
