@@ -103,18 +103,20 @@ private slots:
         // Almost at the top of the screen, but not there: the jump back comes with the period.
         const float y = SaegezahnY(9.999, 10.0, 250);
         QVERIFY(y > 0.0f);
-        QVERIFY(std::fabs(y - 0.05f) < 1e-4f);
+        QCOMPARE(std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(0.05f));
         QCOMPARE(SaegezahnY(10.0, 10.0, 250), 500.0f);
     }
 
     void ergebnisIstEinfachGenau()
     {
-        // The result is the double rounded once to single precision, not truncated.
-        const double zeit = 1.0, periode = 3.0;
-        const double w = zeit * 2.0 * Pi / periode;
-        const double y = 137.0 * std::sin(w) + 250.0;
-        QCOMPARE(SinusY(zeit, periode, 137), static_cast<float>(y));
-        QVERIFY(static_cast<double>(SinusY(zeit, periode, 137)) != y);
+        // The result is the double rounded once to the nearest float, not truncated:
+        // 137 sin(2 pi t / 3) + 250 is 368.64548031846823 at t = 1 and 131.35451968153217 at
+        // t = 2, which truncated would be 131.354507f.
+        QCOMPARE(std::bit_cast<std::uint32_t>(SinusY(1.0, 3.0, 137)),
+            std::bit_cast<std::uint32_t>(368.645477f));
+        QCOMPARE(std::bit_cast<std::uint32_t>(SinusY(2.0, 3.0, 137)),
+            std::bit_cast<std::uint32_t>(131.354523f));
+        QVERIFY(static_cast<double>(SinusY(1.0, 3.0, 137)) != 368.64548031846823);
     }
 
     // The frequency slider rescales the time so that the phase survives a new period.
@@ -171,7 +173,7 @@ private slots:
 
     void verzoegerungZaehltAlleDurchlaeufe()
     {
-        QCOMPARE(Verzoegerung(), Verzoegerungsdurchlaeufe + 1);
+        QCOMPARE(Verzoegerung(), 10001); // from 1, one pass at a time, past 10,000
     }
 };
 
