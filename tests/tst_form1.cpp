@@ -219,16 +219,12 @@ private slots:
     void amplitudeJeNachArt()
     {
         auto *a = f->element<Regler>("sldAmplitude");
-        const auto waehlen = [this](const char *name) {
-            auto *o = f->element<QRadioButton>(name);
-            QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
-        };
         QCOMPARE(a->steuerelement()->geometry(), QRect(535, 4, 32, 526));
         QCOMPARE(a->max(), 500);
-        waehlen("optSinus");
+        p->waehlen("optSinus");
         QCOMPARE(a->steuerelement()->geometry(), QRect(535, 255, 32, 274));
         QCOMPARE(a->max(), 250);
-        waehlen("optManuell");
+        p->waehlen("optManuell");
         QCOMPARE(a->steuerelement()->geometry(), QRect(535, 4, 32, 526));
         QCOMPARE(a->max(), 500);
     }
@@ -346,14 +342,12 @@ private slots:
                 "sldZeitablenkung", "chkKoordAnzeigen", "Picture1" }));
         // With a wave selected the group's stop is that option; back in manual mode the
         // frequency slider is disabled and skipped.
-        auto *sinus = f->element<QRadioButton>("optSinus");
-        QTest::mouseClick(sinus, Qt::LeftButton, {}, klickPunkt(sinus));
+        p->waehlen("optSinus");
         f->element<QWidget>("Picture1")->setFocus();
         QCOMPARE(folge(6),
             (QStringList { "Picture1", "cmdStartStop", "sldAmplitude", "sldFrequenz", "optSinus",
                 "sldZeitablenkung" }));
-        auto *manuell = f->element<QRadioButton>("optManuell");
-        QTest::mouseClick(manuell, Qt::LeftButton, {}, klickPunkt(manuell));
+        p->waehlen("optManuell");
         f->element<QWidget>("Picture1")->setFocus();
         QCOMPARE(folge(5),
             (QStringList {
@@ -374,8 +368,7 @@ private slots:
         QCOMPARE(name("Picture1"), QStringLiteral("Bildschirm"));
         QCOMPARE(name("Shape2"), QStringLiteral("x-Koordinate"));
         QCOMPARE(name("Shape1"), QStringLiteral("y-Koordinate"));
-        auto *sinus = f->element<QRadioButton>("optSinus");
-        QTest::mouseClick(sinus, Qt::LeftButton, {}, klickPunkt(sinus));
+        p->waehlen("optSinus");
         QCOMPARE(name("sldAmplitude"), QStringLiteral("Amplitude"));
     }
 

@@ -330,10 +330,8 @@ private slots:
         QFETCH(QStringList, optionen);
         QFETCH(int, wert);
         QFETCH(QString, schirm);
-        for (const QString &name : optionen) {
-            auto *o = f->element<QRadioButton>(name.toLatin1().constData());
-            QTest::mouseClick(o, Qt::LeftButton, {}, klickPunkt(o));
-        }
+        for (const QString &name : optionen)
+            p->waehlen(qPrintable(name));
         const bool welle = !f->element<QRadioButton>("optManuell")->isChecked();
         auto *r = f->element<Regler>(regler.toLatin1().constData());
         QAccessibleValueInterface *v
