@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QTest>
 
-#include <algorithm>
 #include <cmath>
 
 using namespace oszi;
@@ -25,6 +24,41 @@ namespace {
 int geraetekante(int fensterpixel, qreal dpr)
 {
     return int(std::floor(fensterpixel * dpr + 0.5));
+}
+
+// What each pixel ratio the test runs at gives, in device pixels: the crosshair's line seen
+// across, from 4 before the middle of its window row (column) to 4 after it ('#' grey, '.'
+// black); and the screen's frame before the drawing area, the drawing area and the frame after
+// it, across (the box from window column 17) and down (from row 15): the box's edges and the
+// drawing area's, at 2 and 502 pixels in, each rounded half up.
+struct Verhaeltnis
+{
+    qreal dpr;
+    const char *fadenkreuz;
+    QList<int> quer, hoch;
+};
+const Verhaeltnis Verhaeltnisse[] = {
+    { 1, "....#....", { 2, 500, 2 }, { 2, 500, 2 } },
+    { 1.25, "....#....", { 3, 625, 2 }, { 2, 625, 3 } },
+    { 1.5, "....#....", { 3, 750, 3 }, { 3, 750, 3 } },
+    { 1.75, "....#....", { 3, 875, 4 }, { 4, 875, 3 } },
+    { 2, "...##....", { 4, 1000, 4 }, { 4, 1000, 4 } },
+    { 3, "...###...", { 6, 1500, 6 }, { 6, 1500, 6 } },
+};
+
+// The table's row for the ratio `dpr`, or none.
+const Verhaeltnis *verhaeltnis(qreal dpr)
+{
+    for (const Verhaeltnis &v : Verhaeltnisse)
+        if (v.dpr == dpr)
+            return &v;
+    return nullptr;
+}
+
+// The crosshair's width in device pixels at the ratio `v`.
+int dicke(const Verhaeltnis &v)
+{
+    return int(QByteArray(v.fadenkreuz).count('#'));
 }
 
 } // namespace
@@ -38,7 +72,8 @@ private slots:
     {
         const qreal dpr = f->devicePixelRatioF();
         QCOMPARE(dpr, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
-        const int dicke = std::max(1, int(std::floor(dpr)));
+        const Verhaeltnis *v = verhaeltnis(dpr);
+        QVERIFY2(v, qPrintable(QString::number(dpr)));
         const QImage fensterbild = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Across the line, device pixels of the window: grey exactly where the line is, black
         // (the empty screen) beside it, nothing in between.
@@ -57,15 +92,8 @@ private slots:
             for (const int logisch : { 30, 150, 400, 510 }) {
                 const int entlang = int((logisch + 0.5) * dpr); // a column (row) off the other line
                 const QString m = quer(waagrecht, entlang);
-                QVERIFY2(!m.contains('?'), qPrintable(m));
                 breiten << int(m.count('#'));
-                QCOMPARE(breiten.last(), dicke);
-                QVERIFY2(m.contains(QString(dicke, '#')), qPrintable(m));
-                // On the screen's centre row (column) 250: window row 267 (column 269).
-                const int bildzeile = waagrecht ? 267 : 269;
-                const int erste = int((bildzeile + 0.5) * dpr) - 4 + int(m.indexOf('#'));
-                QVERIFY(erste >= std::floor(bildzeile * dpr));
-                QVERIFY(erste + dicke <= std::ceil((bildzeile + 1) * dpr));
+                QCOMPARE(m, QString::fromLatin1(v->fadenkreuz));
             }
         qInfo("pixel ratio %.2f: the crosshair is %d device pixels wide", dpr, breiten.first());
     }
@@ -119,27 +147,11 @@ private slots:
                 }
             return QList<int> { erstes - von, letztes - erstes + 1, bis - letztes };
         };
-        // Device pixels of the frame before the drawing area, of the drawing area and of the
-        // frame after it, across (the box from window column 17) and down (from row 15): the
-        // box's edges and the drawing area's, at 2 and 502 pixels in, each rounded half up.
-        const struct
-        {
-            double verhaeltnis;
-            QList<int> quer, hoch;
-        } tabelle[] = {
-            { 1, { 2, 500, 2 }, { 2, 500, 2 } },
-            { 1.25, { 3, 625, 2 }, { 2, 625, 3 } },
-            { 1.5, { 3, 750, 3 }, { 3, 750, 3 } },
-            { 1.75, { 3, 875, 4 }, { 4, 875, 3 } },
-            { 2, { 4, 1000, 4 }, { 4, 1000, 4 } },
-            { 3, { 6, 1500, 6 }, { 6, 1500, 6 } },
-        };
-        const auto fall = std::find_if(std::begin(tabelle), std::end(tabelle),
-            [dpr](const auto &z) { return z.verhaeltnis == dpr; });
-        QVERIFY2(fall != std::end(tabelle), qPrintable(QString::number(dpr)));
+        const Verhaeltnis *v = verhaeltnis(dpr);
+        QVERIFY2(v, qPrintable(QString::number(dpr)));
         QCOMPARE(kasten.topLeft(), QPoint(17, 15));
-        QCOMPARE(querschnitt(true), fall->quer);
-        QCOMPARE(querschnitt(false), fall->hoch);
+        QCOMPARE(querschnitt(true), v->quer);
+        QCOMPARE(querschnitt(false), v->hoch);
         qInfo("pixel ratio %.2f: border %d + %d device pixels, drawing area %d", dpr,
             querschnitt(true)[0], querschnitt(true)[2], querschnitt(true)[1]);
     }
@@ -188,8 +200,9 @@ private slots:
         QVERIFY2(gruen > 400, qPrintable(QString::number(gruen))); // the last trace's pixels
         // Nothing else is grey: at most two lines of a whole number of device pixels, as wide as
         // the drawing area.
-        const int dicke = std::max(1, int(std::floor(dpr)));
-        QVERIFY(fadenkreuz <= 2L * dicke * bild.width());
+        const Verhaeltnis *v = verhaeltnis(dpr);
+        QVERIFY2(v, qPrintable(QString::number(dpr)));
+        QVERIFY(fadenkreuz <= 2L * dicke(*v) * bild.width());
     }
 
     void scharfBeiVerhaeltnisZwei()
