@@ -36,12 +36,7 @@ public:
         , m_faden([this] { wachen(); })
     {
     }
-    ~Wachhund()
-    {
-        ende();
-        if (m_faden.joinable())
-            m_faden.join();
-    }
+    ~Wachhund() { musteWecken(); }
     void anfang() { setzen(m_angefangen); }
     void ende()
     {
