@@ -228,12 +228,11 @@ private:
         return u;
     }
 
-    // Starts `programm`; with `uebergabe`, the compositor's connection is handed over to it.
-    // Its stdin and stderr as `kanal` says: "zu", closed; "voll", stderr a file that takes no
-    // more; otherwise pipes to the test.
-    void starten(QProcess &p, const QString &programm, const QStringList &argumente,
-        const QProcessEnvironment &u, bool uebergabe, const QString &xAnzeige,
-        const QString &kanal = {})
+    // Starts `programm` in umgebung(setzen); with `uebergabe`, the compositor's connection is
+    // handed over to it. Its stdin and stderr as `kanal` says: "zu", closed; "voll", stderr a
+    // file that takes no more; otherwise pipes to the test.
+    void starten(QProcess &p, const QString &programm, const QStringList &setzen,
+        const QStringList &argumente, bool uebergabe, const QString &xAnzeige, const QString &kanal)
     {
         const int verbunden = uebergabe ? anWestonVerbunden() : -1;
         const pid_t test = getpid();
@@ -251,7 +250,7 @@ private:
                 dup2(f, STDERR_FILENO);
             }
         });
-        p.setProcessEnvironment(u);
+        p.setProcessEnvironment(umgebung(setzen, xAnzeige));
         QStringList a;
         for (const QString &s : argumente)
             a << ersetzt(s, xAnzeige);
@@ -290,8 +289,7 @@ private:
         const QString &xAnzeige, const QString &kanal = {})
     {
         QProcess p;
-        starten(p, QStringLiteral(OSZI_SCHLICHT), argumente, umgebung(setzen, xAnzeige), uebergabe,
-            xAnzeige, kanal);
+        starten(p, QStringLiteral(OSZI_SCHLICHT), setzen, argumente, uebergabe, xAnzeige, kanal);
         if (!p.waitForFinished(60000))
             pruefstand::beenden(p);
         Ergebnis e = beendet(p, {});
@@ -306,8 +304,7 @@ private:
         const QString &xAnzeige, const QString &kanal = {})
     {
         QProcess p;
-        starten(p, QStringLiteral(OSZILLOSKOP), argumente, umgebung(setzen, xAnzeige), uebergabe,
-            xAnzeige, kanal);
+        starten(p, QStringLiteral(OSZILLOSKOP), setzen, argumente, uebergabe, xAnzeige, kanal);
         QByteArray fehler;
         Ergebnis e;
         for (int blick = 0; blick < Blicke && e.plattform.isEmpty(); ++blick) {
