@@ -80,13 +80,20 @@ private:
         m.setArguments(argumente);
         return m_bus.call(m, QDBus::Block, 10000);
     }
+    // The first value of a call's answer; none where the call failed.
+    QVariant antwort(const QString &pfad, const char *schnittstelle, const char *methode,
+        const QList<QVariant> &argumente = {})
+    {
+        const QDBusMessage r = rufen(
+            pfad, QString::fromLatin1(schnittstelle), QString::fromLatin1(methode), argumente);
+        return r.arguments().isEmpty() ? QVariant() : r.arguments()[0];
+    }
     QVariant eigenschaft(const QString &pfad, const char *schnittstelle, const char *name)
     {
-        const QDBusMessage r
-            = rufen(pfad, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                { QString::fromLatin1(schnittstelle), QString::fromLatin1(name) });
-        return r.arguments().isEmpty() ? QVariant()
-                                       : qvariant_cast<QDBusVariant>(r.arguments()[0]).variant();
+        return qvariant_cast<QDBusVariant>(
+            antwort(pfad, "org.freedesktop.DBus.Properties", "Get",
+                { QString::fromLatin1(schnittstelle), QString::fromLatin1(name) }))
+            .variant();
     }
     QString name(const QString &pfad)
     {
@@ -98,24 +105,20 @@ private:
     }
     uint rolle(const QString &pfad)
     {
-        const QDBusMessage r
-            = rufen(pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
-        return r.arguments().isEmpty() ? 0 : r.arguments()[0].toUInt();
+        return antwort(pfad, "org.a11y.atspi.Accessible", "GetRole").toUInt();
     }
     QList<Objekt> unterknoten(const QString &pfad)
     {
-        const QDBusMessage r = rufen(
-            pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+        const QVariant a = antwort(pfad, "org.a11y.atspi.Accessible", "GetChildren");
         QList<Objekt> k;
-        if (!r.arguments().isEmpty())
-            r.arguments()[0].value<QDBusArgument>() >> k;
+        if (a.isValid())
+            a.value<QDBusArgument>() >> k;
         return k;
     }
     int platzImElternteil(const QString &pfad)
     {
-        const QDBusMessage r = rufen(
-            pfad, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetIndexInParent"));
-        return r.arguments().isEmpty() ? -2 : r.arguments()[0].toInt();
+        const QVariant a = antwort(pfad, "org.a11y.atspi.Accessible", "GetIndexInParent");
+        return a.isValid() ? a.toInt() : -2;
     }
     QString elternteil(const QString &pfad)
     {
@@ -145,21 +148,19 @@ private:
     }
     QStringList schnittstellen(const QString &name)
     {
-        const QDBusMessage r = rufen(pfad(name), QStringLiteral("org.a11y.atspi.Accessible"),
-            QStringLiteral("GetInterfaces"));
-        return r.arguments().isEmpty() ? QStringList() : r.arguments()[0].toStringList();
+        return antwort(pfad(name), "org.a11y.atspi.Accessible", "GetInterfaces").toStringList();
     }
     // Where an object stands in its window.
     QRect ort(const QString &name)
     {
-        const QDBusMessage r = rufen(pfad(name), QStringLiteral("org.a11y.atspi.Component"),
-            QStringLiteral("GetExtents"), { QVariant::fromValue(uint(1)) });
+        const QVariant a = antwort(
+            pfad(name), "org.a11y.atspi.Component", "GetExtents", { QVariant::fromValue(uint(1)) });
         int x = 0, y = 0, b = 0, h = 0;
-        if (!r.arguments().isEmpty()) {
-            const QDBusArgument a = r.arguments()[0].value<QDBusArgument>();
-            a.beginStructure();
-            a >> x >> y >> b >> h;
-            a.endStructure();
+        if (a.isValid()) {
+            const QDBusArgument d = a.value<QDBusArgument>();
+            d.beginStructure();
+            d >> x >> y >> b >> h;
+            d.endStructure();
         }
         return QRect(x, y, b, h);
     }
@@ -216,12 +217,10 @@ private:
     }
     bool fokussiert(const QString &name)
     {
-        const QDBusMessage r = rufen(
-            pfad(name), QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
-        if (r.arguments().isEmpty())
-            return false;
+        const QVariant a = antwort(pfad(name), "org.a11y.atspi.Accessible", "GetState");
         QList<uint> bits;
-        r.arguments()[0].value<QDBusArgument>() >> bits;
+        if (a.isValid())
+            a.value<QDBusArgument>() >> bits;
         return !bits.isEmpty() && (bits[0] & (1u << 12)); // ATSPI_STATE_FOCUSED
     }
 
