@@ -202,18 +202,15 @@ private slots:
                 return !fenster.isEmpty() || programm.state() == QProcess::NotRunning;
             },
             60000));
-        QString fehler;
         if (fenster.isEmpty()) {
             // Ended or hung: what it said.
             const bool lief = programm.state() != QProcess::NotRunning;
             pruefstand::beenden(programm);
-            fehler = QStringLiteral("no window (%1, exit code %2): %3")
-                         .arg(lief ? "still running" : "ended")
-                         .arg(programm.exitCode())
-                         .arg(QString::fromLocal8Bit(programm.readAllStandardError()));
+            QFAIL(qPrintable(QStringLiteral("no window (%1, exit code %2): %3")
+                                 .arg(lief ? "still running" : "ended")
+                                 .arg(programm.exitCode())
+                                 .arg(QString::fromLocal8Bit(programm.readAllStandardError()))));
         }
-        if (fenster.isEmpty())
-            QFAIL(qPrintable(fehler));
         // The first frame: the crosshair on the screen.
         QVERIFY2(
             bisZu([&] { return farbeOderNichts(bildschirmfoto(), imFenster(250, 250)) == Grau; }),
