@@ -274,7 +274,8 @@ private slots:
         };
         u.laufen(6);
         QCOMPARE(u.linien[1].y2, 250.0f); // step 2 still manual
-        QCOMPARE(u.linien[2].y2, SaegezahnY(zeitNach(2), 10.0, 80)); // step 3: sawtooth
+        // Step 3: the sawtooth at the time of two steps, 330 - 160 x 0.002 / 10.
+        QCOMPARE(u.linien[2].y2, 329.967987f);
         const float zuletzt = u.linien[3].y2;
         QCOMPARE(u.linien[4].y1, zuletzt);
         QCOMPARE(u.linien[4].y2, zuletzt);
@@ -310,8 +311,8 @@ private slots:
         QCOMPARE(u.linienGesamt, 8);
         QCOMPARE(schrittTiefe, (std::vector<int> { 0, 0, 0, 1, 1, 1, 1, 1 }));
         // The inner run's first line starts where the outer run's third step left the beam.
-        QCOMPARE(u.linien[3].x1, float(3 * 0.01));
-        QCOMPARE(u.linien[3].x2, float(3 * 0.01));
+        QCOMPARE(u.linien[3].x1, 0.03f);
+        QCOMPARE(u.linien[3].x2, 0.03f);
     }
 };
 
