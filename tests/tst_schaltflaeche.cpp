@@ -1,36 +1,11 @@
 // The command button's keys: a click key held is one click, however it is repeated, and the
 // focus leaving ends the press.
-#include "schaltflaeche.h"
+#include "knopffenster.h"
 #include "testmain.h"
 
-#include <QCheckBox>
 #include <QTest>
 
 using namespace oszi;
-
-namespace {
-
-// A command button and a check box in a window of their own, the button set up as the run time
-// builds it from a layout; it counts the button's clicks.
-struct Knopffenster
-{
-    QWidget fenster;
-    Schaltflaeche *knopf = new Schaltflaeche(QStringLiteral("Drück"), &fenster);
-    QCheckBox *haken = new QCheckBox(QStringLiteral("Häkchen"), &fenster);
-    int klicks = 0;
-
-    Knopffenster()
-    {
-        fenster.resize(640, 530);
-        knopf->setAutoDefault(true); // Enter clicks it while it has the focus
-        knopf->setGeometry(530, 10, 100, 30);
-        haken->setGeometry(530, 100, 80, 20);
-        QObject::connect(knopf, &QPushButton::clicked, &fenster, [this] { ++klicks; });
-        fenster.show();
-    }
-};
-
-} // namespace
 
 class TstSchaltflaeche : public QObject
 {
@@ -90,7 +65,7 @@ private slots:
         Knopffenster f;
         QVERIFY(QTest::qWaitForWindowActive(&f.fenster));
         Schaltflaeche *knopf = f.knopf;
-        QCheckBox *anderes = f.haken;
+        QCheckBox *anderes = f.kaestchen;
         const auto k = Qt::Key(taste);
         knopf->setFocus();
         QTest::keyPress(knopf, k);

@@ -8,8 +8,8 @@
 #include "fenstersystem.h"
 #include "form1.h"
 #include "formular.h"
+#include "knopffenster.h"
 #include "prozess.h"
-#include "schaltflaeche.h"
 #include "xeingabe.h"
 #include "xserver.h"
 #include "zugang.h"
@@ -97,23 +97,12 @@ private:
     xcb_window_t m_w;
 };
 
-// A window of the test's own with a command button and a check box, shown, and the other
-// client's window beside it.
-struct Tastenfenster
+// The button's window, and another client's window beside it.
+struct Tastenfenster : Knopffenster
 {
-    QWidget fenster;
-    Schaltflaeche *knopf = new Schaltflaeche(QStringLiteral("Knopf"), &fenster);
-    QCheckBox *kaestchen = new QCheckBox(QStringLiteral("Kästchen"), &fenster);
     const QByteArray anzeige = qgetenv("DISPLAY");
     AnderesFenster anderes { anzeige.constData() };
 
-    Tastenfenster()
-    {
-        fenster.resize(300, 120);
-        knopf->setGeometry(10, 10, 120, 30);
-        kaestchen->setGeometry(10, 60, 120, 25);
-        fenster.show();
-    }
     // The focus back to this window, as a window manager gives it.
     void zurueck()
     {
@@ -209,9 +198,7 @@ private slots:
         QWidget &fenster = t.fenster;
         Schaltflaeche *knopf = t.knopf;
         QCheckBox *kaestchen = t.kaestchen;
-        knopf->setAutoDefault(true); // Enter clicks it while it has the focus, as on the panel
-        int geklickt = 0, umgeschaltet = 0;
-        connect(knopf, &QPushButton::clicked, &fenster, [&] { ++geklickt; });
+        int umgeschaltet = 0;
         connect(kaestchen, &QCheckBox::toggled, &fenster, [&] { ++umgeschaltet; });
         QVERIFY(QTest::qWaitForWindowExposed(&fenster));
         Fenstersystem::offenes().tastenwiederholungOhneLoslassen();
@@ -343,8 +330,8 @@ private slots:
         qApp->removeEventFilter(&b);
         qInfo("%d click(s) of the button, %d toggle(s) of the check box, %d presses of the key "
               "seen",
-            geklickt, umgeschaltet, b.gedrueckt);
-        QCOMPARE(geklickt, klicks);
+            t.klicks, umgeschaltet, b.gedrueckt);
+        QCOMPARE(t.klicks, klicks);
         QCOMPARE(umgeschaltet, umschaltungen);
     }
 
