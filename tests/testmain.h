@@ -14,14 +14,21 @@
 #include <QApplication>
 #include <QTest>
 
+// The run time prepared, then the test functions of `Klasse`: what a test's main does, after
+// whatever it sets up first (a display of its own).
+template <class Klasse> int testsAusfuehren(int argc, char *argv[])
+{
+    oszi::anwendungVorbereiten();
+    QApplication app(argc, argv);
+    OSZI_ZUGANG_EINRICHTEN();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    Klasse test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #define OSZI_TEST_MAIN(Klasse)                                                                     \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        oszi::anwendungVorbereiten();                                                              \
-        QApplication app(argc, argv);                                                              \
-        OSZI_ZUGANG_EINRICHTEN();                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        Klasse test;                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        return testsAusfuehren<Klasse>(argc, argv);                                                \
     }

@@ -4,15 +4,14 @@
 // client's window and back, mouse clicks, a hold begun on the check box); and the button's
 // focus-in asks the server one question. The keys are sent with XTest, as a second X client
 // would send them; the test has its own Xvfb.
-#include "anwendung.h"
 #include "fenstersystem.h"
 #include "form1.h"
 #include "formular.h"
 #include "knopffenster.h"
 #include "prozess.h"
+#include "testmain.h"
 #include "xeingabe.h"
 #include "xserver.h"
-#include "zugang.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -498,11 +497,7 @@ int main(int argc, char *argv[])
     }
     qputenv("DISPLAY", x.anzeige());
     qputenv("QT_QPA_PLATFORM", "xcb");
-    anwendungVorbereiten();
-    QApplication app(argc, argv);
-    zugangEinrichten();
-    TstTasten test;
-    return QTest::qExec(&test, argc, argv);
+    return testsAusfuehren<TstTasten>(argc, argv);
 }
 
 #include "tst_tasten.moc"

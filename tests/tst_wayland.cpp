@@ -13,6 +13,7 @@
 #include "pult.h"
 #include "regler.h"
 #include "strahllauf.h"
+#include "testmain.h"
 #include "waylandlog.h"
 #include "weston.h"
 #include "zugang.h"
@@ -531,12 +532,7 @@ int testen(int argc, char *argv[], int datei)
 {
     dup2(datei, 2);
     close(datei);
-    anwendungVorbereiten();
-    QApplication app(argc, argv);
-    zugangEinrichten();
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TstWayland test;
-    return QTest::qExec(&test, argc, argv);
+    return testsAusfuehren<TstWayland>(argc, argv);
 }
 
 } // namespace
