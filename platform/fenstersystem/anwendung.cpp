@@ -123,6 +123,7 @@ void ausgabe(QtMsgType art, const QMessageLogContext &herkunft, const QString &t
     if (qtGibtAuf(text))
         gescheitert({});
     o.vorherigeAusgabe(art, herkunft, text);
+    // The platform that gave up with this message (qtverhalten.h).
     QByteArray wegen = QGuiApplication::platformName().toUtf8();
     if (wegen.isEmpty() && !o.versuche.isEmpty())
         wegen = o.versuche.last().plattform;

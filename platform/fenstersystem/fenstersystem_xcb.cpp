@@ -65,7 +65,8 @@ private:
     const QWidget &m_fenster;
 };
 
-// The window destroyed by another client (XDestroyWindow), which Qt does not report.
+// The window destroyed by another client (XDestroyWindow), which Qt does not report
+// (qtverhalten.h).
 class ZerstoerungsWaechter final : public XcbWaechter
 {
 public:

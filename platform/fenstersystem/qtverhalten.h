@@ -29,11 +29,19 @@ namespace oszi {
 //   threads on 6.4 and 6.8. Pinned by tst_x11::verloreneAnzeige, tst_wayland::verloreneAnzeige.
 // - Keys reach the focus widget of a window that is not active, before the window system says
 //   the window has the focus (Schaltflaeche::keyPressEvent). Pinned by tst_tasten.
+// - Qt's xcb platform selects on its window the structure, focus and crossing events and hands
+//   each to the native event filters, a DestroyNotify too, which it does not report itself
+//   (ZerstoerungsWaechter, ZeigerfokusWaechter, fenstersystem_xcb.cpp). Pinned by
+//   tst_x11::zerstoertesFensterBeendetDasProgramm and tst_tasten.
 // - Qt's xcb platform ignores a FocusIn of detail NotifyPointer (the focus PointerRoot over
 //   the window; ZeigerfokusWaechter, fenstersystem_xcb.cpp). Pinned by tst_tasten.
 // - Qt's xcb platform opens the display of its -display argument, else DISPLAY, and refuses a
 //   screen number the server does not have, which libxcb up to 1.15 takes (anzeigeVon and
 //   fragen, fenstersystem_xcb.cpp). Pinned by tst_anzeigen.
+// - A platform that gives up with a fatal message of its own while Qt opens it (eglfs and
+//   minimalegl without a device) is named then by QGuiApplication::platformName(), or else was
+//   the last one Qt named trying (plattformVersuch; anwendung.cpp's message handler). Pinned by
+//   tst_anzeigen (eglfs and minimalegl without a device).
 // - Qt's Wayland library's screen and round trip, found by their symbols' names
 //   (QtWaylandClient::QWaylandScreen's virtual table and display(),
 //   QWaylandDisplay::forceRoundTrip), bring the connection to rest before Qt stops its reading
