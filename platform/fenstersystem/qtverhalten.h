@@ -117,16 +117,14 @@ extern const char PlattformKategorie[];
 // is, quotes in it included (6.4.2, 6.8.2, 6.11.2). Pinned by tst_anzeigen.
 std::optional<QByteArray> plattformVersuch(const QString &text, bool &gefunden);
 
-// Whether Qt's fatal message `text` is its own word that it could open no platform at all
-// ("This application failed to start because no Qt platform plugin could be initialized."),
+// Whether Qt's fatal message `text` is its own word that it could open no platform at all,
 // rather than a platform's own reason for giving up (6.4.2, 6.8.2, 6.11.2). Pinned by
 // tst_anzeigen.
 bool qtGibtAuf(const QString &text);
 
 // Whether Qt's warning `text` is its Wayland platform's word that the connection to the
-// compositor broke ("The Wayland connection broke. Did the Wayland compositor die?", the same
-// in 6.4.2, 6.8.2 and 6.11.2), after which Qt ends the process. Pinned by
-// tst_wayland::verloreneAnzeige.
+// compositor broke (the same in 6.4.2, 6.8.2 and 6.11.2), after which Qt ends the process.
+// Pinned by tst_wayland::verloreneAnzeige.
 bool waylandVerbindungVerloren(const QString &text);
 
 // Whether the window is maximised or full screen, as its QWindow has it. Qt 6.11 delivers the
