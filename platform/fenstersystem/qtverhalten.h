@@ -47,6 +47,10 @@ namespace oszi {
 //   QWaylandDisplay::forceRoundTrip), bring the connection to rest before Qt stops its reading
 //   threads (rundreiseVorDemEnde, fenstersystem_wayland.cpp). Pinned by tst_wayland and
 //   tst_hidpi_weston_1.5, which end by themselves, under load in scripts/belastung.
+// - Qt's Wayland platform gives the compositor the application's desktop file name as the
+//   window's app id (xdg_toplevel.set_app_id; app/main.cpp) and the widget's size limits as
+//   the toplevel's, none as 0 (set_min_size, set_max_size; Fenstersystem::groesseFestlegen,
+//   fenstersystem_wayland.cpp). Pinned by tst_wayland::dasProgrammBeimKompositor.
 // - Qt's Wayland platform takes a window for hidden while the frame callback it waits for is
 //   late (100 ms, QT_WAYLAND_FRAME_CALLBACK_TIMEOUT), and when the callback comes delivers no
 //   update request that was pending meanwhile: the frame pacer does not wait for one it asked
