@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
         return 1;
     QApplication::setApplicationName(QStringLiteral("oszilloskop"));
     // The desktop file's name: the shell finds the program's name and icon by it (on Wayland it
-    // is the window's app id).
+    // is the window's app id, qtverhalten.h).
     QGuiApplication::setDesktopFileName(QStringLiteral(OSZI_APP_ID));
 
     oszi::zugangEinrichten();

@@ -88,11 +88,11 @@ const std::array<Element, 23> layout{{
     {.name = "Shape2", .art = Art::Figur, .links = int(MarkenVersatz), .oben = int(MarkenSchiene),
      .breite = 13, .hoehe = 11,
      .zugaenglich = "x-Koordinate",
-     .marke = {Qt::Horizontal, int(MarkenVersatz), SchirmSeite}},
+     .marke = {Qt::Horizontal, int(MarkenVersatz)}},
     {.name = "Shape1", .art = Art::Figur, .links = int(MarkenSchiene),
      .oben = int(MarkenVersatz) + Mittellinie, .breite = 13, .hoehe = 11,
      .zugaenglich = "y-Koordinate",
-     .marke = {Qt::Vertical, int(MarkenVersatz), SchirmSeite}},
+     .marke = {Qt::Vertical, int(MarkenVersatz)}},
 }};
 // clang-format on
 

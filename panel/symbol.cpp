@@ -66,19 +66,6 @@ QImage zeichnen(int groesse, const Farbsatz &f, const QList<QRgb> &tabelle)
         QImage::Format_Indexed8, tabelle, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
-} // namespace
-
-std::vector<QImage> Form1SymbolBilder()
-{
-    const QList<QRgb> zwei { qRgb(0, 0, 0), qRgb(255, 255, 255) };
-    const Farbsatz schwarzWeiss { zwei[1], zwei[0], zwei[0], zwei[1], zwei[1], zwei[1] };
-    const QList<QRgb> &c = Farben16();
-    const Farbsatz bunt { c[7], c[0], c[0], c[8], c[10], c[9] };
-    return { zeichnen(32, schwarzWeiss, zwei), zeichnen(32, bunt, c), zeichnen(16, bunt, c) };
-}
-
-namespace {
-
 // The icon's images handed out as drawn, not through Qt's own pixmap engine, whose cache keeps a
 // timer pending for a minute or more that every pump of a running sweep pays for (qtverhalten.h).
 class FesteBilder final : public QIconEngine
@@ -128,6 +115,15 @@ private:
 };
 
 } // namespace
+
+std::vector<QImage> Form1SymbolBilder()
+{
+    const QList<QRgb> zwei { qRgb(0, 0, 0), qRgb(255, 255, 255) };
+    const Farbsatz schwarzWeiss { zwei[1], zwei[0], zwei[0], zwei[1], zwei[1], zwei[1] };
+    const QList<QRgb> &c = Farben16();
+    const Farbsatz bunt { c[7], c[0], c[0], c[8], c[10], c[9] };
+    return { zeichnen(32, schwarzWeiss, zwei), zeichnen(32, bunt, c), zeichnen(16, bunt, c) };
+}
 
 QIcon Form1Symbol()
 {

@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     }
     if (++befehl >= argc || (xvfb && weston)) {
         std::fprintf(stderr,
-            "oszi_pruefstand [xvfb | weston] [zugangsbus] [frist:SECONDS] -- COMMAND "
+            "oszi_pruefstand [xvfb[:WxHxD] | weston] [zugangsbus] [frist:SECONDS] -- COMMAND "
             "[ARGUMENTS...]\n");
         return 125;
     }

@@ -56,19 +56,15 @@ bool warnungenTodlich()
     return !wert.isEmpty() && (!zahl || n != 0);
 }
 
-// A platform Qt tried, as its message `text` names it.
-void versuchMerken(const QString &text)
+// A platform Qt tried, once however often it is named; `gefunden` false: no such plugin.
+void versuchMerken(const QByteArray &plattform, bool gefunden)
 {
-    bool gefunden = true;
-    const std::optional<QByteArray> plattform = plattformVersuch(text, gefunden);
-    if (!plattform)
-        return;
     for (Oeffnung::Versuch &v : s_oeffnung->versuche)
-        if (v.plattform == *plattform) {
+        if (v.plattform == plattform) {
             v.gefunden = v.gefunden && gefunden;
             return;
         }
-    s_oeffnung->versuche.append({ *plattform, gefunden });
+    s_oeffnung->versuche.append({ plattform, gefunden });
 }
 
 void zeileAusgeben(const std::string &deutsch, const std::string &englisch)
@@ -111,7 +107,9 @@ void ausgabe(QtMsgType art, const QMessageLogContext &herkunft, const QString &t
 {
     Oeffnung &o = *s_oeffnung;
     if (herkunft.category && qstrcmp(herkunft.category, PlattformKategorie) == 0) {
-        versuchMerken(text);
+        bool gefunden = true;
+        if (const std::optional<QByteArray> plattform = plattformVersuch(text, gefunden))
+            versuchMerken(*plattform, gefunden);
         const bool gelesen = art == QtDebugMsg || art == QtInfoMsg || art == QtWarningMsg;
         if (gelesen && !o.pluginSichtbar[art])
             return; // shown only to be read here
@@ -123,14 +121,12 @@ void ausgabe(QtMsgType art, const QMessageLogContext &herkunft, const QString &t
     if (qtGibtAuf(text))
         gescheitert({});
     o.vorherigeAusgabe(art, herkunft, text);
+    // The platform that gave up with this message (qtverhalten.h).
     QByteArray wegen = QGuiApplication::platformName().toUtf8();
     if (wegen.isEmpty() && !o.versuche.isEmpty())
         wegen = o.versuche.last().plattform;
-    bool dabei = wegen.isEmpty();
-    for (const Oeffnung::Versuch &v : std::as_const(o.versuche))
-        dabei = dabei || v.plattform == wegen;
-    if (!dabei)
-        o.versuche.append({ wegen, true });
+    if (!wegen.isEmpty())
+        versuchMerken(wegen, true);
     gescheitert(wegen);
 }
 
@@ -209,7 +205,8 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
 
     qInstallMessageHandler(o.vorherigeAusgabe);
     QLoggingCategory::installFilter(o.vorherigerFilter);
-    const std::string plattform = QGuiApplication::platformName().toStdString();
+    const QByteArray offen = QGuiApplication::platformName().toUtf8();
+    const std::string plattform = offen.toStdString();
     const QScreen *monitor = QGuiApplication::primaryScreen();
     Befund fehler;
     if (!monitor) {
@@ -218,7 +215,6 @@ std::unique_ptr<QApplication> anwendungOeffnen(int &argc, char **argv)
     } else if (monitor->depth() < MindestFarbtiefe) {
         const std::string farbtiefe = std::to_string(monitor->depth());
         const std::string mindestens = std::to_string(MindestFarbtiefe);
-        const QByteArray offen = QGuiApplication::platformName().toUtf8();
         const Befund anzeige = Fenstersystem::fuer(offen).anzeigeName(offen, o.start);
         fehler = { "die " + anzeige.deutsch + " hat " + farbtiefe
                 + " Bit Farbtiefe, das Fenster braucht mindestens " + mindestens,

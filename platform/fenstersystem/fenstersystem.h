@@ -31,7 +31,8 @@ struct Startangaben
     QList<QByteArray> vorhandeneSockets;
 };
 
-// Watches a window for being destroyed by another client for as long as it lives.
+// Watches a window for as long as it lives: for its being destroyed by another client
+// (fensterBewachen), for the pointer's keyboard focus (zeigerfokusBewachen).
 class Fensterwaechter
 {
 public:

@@ -165,7 +165,8 @@ public:
     void groesseFestlegen(QWidget &fenster, QSize groesse) const override
     {
         // Qt would hold the window to its maximum size, where a client must take the
-        // compositor's (Qt's own title bar offers maximise, a shortcut can ask).
+        // compositor's (Qt's own title bar offers maximise, a shortcut can ask); the limits
+        // reach the compositor as the toplevel's (qtverhalten.h).
         Fenstersystem::groesseFestlegen(fenster, groesse);
         vorDemEndeVormerken();
         fenster.setMinimumSize(0, 0);

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <xcb/xcb.h>
 // xkb.h names a field `explicit`, a keyword in C++: it is renamed while the header is read.
 #if defined(__clang__)
@@ -64,7 +65,8 @@ private:
     const QWidget &m_fenster;
 };
 
-// The window destroyed by another client (XDestroyWindow), which Qt does not report.
+// The window destroyed by another client (XDestroyWindow), which Qt does not report
+// (qtverhalten.h).
 class ZerstoerungsWaechter final : public XcbWaechter
 {
 public:
@@ -317,30 +319,22 @@ X11Antwort begrenztFragen(const char *anzeige)
     close(ergebnis[1]);
     close(grund[1]);
     if (kind > 0) {
+        // The child writes its answer in one write of less than PIPE_BUF: all of it or none.
         const auto ende = std::chrono::steady_clock::now() + Frist;
-        int werte[2];
-        size_t gelesen = 0;
-        antwort.art = X11Antwort::Stumm;
-        while (gelesen < sizeof werte) {
+        int bereit;
+        do {
             const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
                 ende - std::chrono::steady_clock::now());
             pollfd p { ergebnis[0], POLLIN, 0 };
-            const int bereit = rest.count() > 0 ? poll(&p, 1, int(rest.count())) : 0;
-            if (bereit < 0 && errno == EINTR)
-                continue;
-            if (bereit <= 0)
-                break;
-            const ssize_t n = read(
-                ergebnis[0], reinterpret_cast<char *>(werte) + gelesen, sizeof werte - gelesen);
-            if (n <= 0) {
-                antwort.art = X11Antwort::Unbekannt; // the child died without an answer
-                break;
-            }
-            gelesen += size_t(n);
-        }
-        if (gelesen == sizeof werte) {
+            bereit = rest.count() > 0 ? poll(&p, 1, int(rest.count())) : 0;
+        } while (bereit < 0 && errno == EINTR);
+        antwort.art = X11Antwort::Stumm;
+        int werte[2];
+        if (bereit > 0 && read(ergebnis[0], werte, sizeof werte) == sizeof werte) {
             antwort.art = X11Antwort::Art(werte[0]);
             antwort.monitor = werte[1];
+        } else if (bereit > 0) {
+            antwort.art = X11Antwort::Unbekannt; // the child died without an answer
         }
         kill(kind, SIGKILL);
         while (waitpid(kind, nullptr, 0) < 0 && errno == EINTR) { }
@@ -456,26 +450,16 @@ std::optional<unsigned> X11::tastenGedrueckt(std::span<const int> tasten) const
     auto *gedrueckt = xcb_query_keymap_reply(c, frage, nullptr);
     if (!gedrueckt)
         return std::nullopt;
+    // The keysyms of the keys Qt names (Enter: KP_Enter).
+    constexpr std::pair<int, xcb_keysym_t> Zeichen[]
+        = { { Qt::Key_Space, 0x20 }, { Qt::Key_Return, 0xff0d }, { Qt::Key_Enter, 0xff8d } };
     unsigned unten = 0;
-    for (std::size_t i = 0; b && i < tasten.size(); ++i) {
-        xcb_keysym_t zeichen = 0;
-        switch (tasten[i]) {
-        case Qt::Key_Space:
-            zeichen = 0x20;
-            break;
-        case Qt::Key_Return:
-            zeichen = 0xff0d;
-            break;
-        case Qt::Key_Enter:
-            zeichen = 0xff8d; // KP_Enter
-            break;
-        default:
-            continue;
-        }
-        for (const xcb_keycode_t code : tastenIn(*b, belegung.erster(), zeichen))
-            if (gedrueckt->keys[code / 8] & (1 << (code % 8)))
-                unten |= 1u << i;
-    }
+    for (std::size_t i = 0; b && i < tasten.size(); ++i)
+        for (const auto &[taste, zeichen] : Zeichen)
+            if (taste == tasten[i])
+                for (const xcb_keycode_t code : tastenIn(*b, belegung.erster(), zeichen))
+                    if (gedrueckt->keys[code / 8] & (1 << (code % 8)))
+                        unten |= 1u << i;
     std::free(gedrueckt);
     return unten;
 }

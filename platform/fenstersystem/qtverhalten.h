@@ -29,16 +29,28 @@ namespace oszi {
 //   threads on 6.4 and 6.8. Pinned by tst_x11::verloreneAnzeige, tst_wayland::verloreneAnzeige.
 // - Keys reach the focus widget of a window that is not active, before the window system says
 //   the window has the focus (Schaltflaeche::keyPressEvent). Pinned by tst_tasten.
+// - Qt's xcb platform selects on its window the structure, focus and crossing events and hands
+//   each to the native event filters, a DestroyNotify too, which it does not report itself
+//   (ZerstoerungsWaechter, ZeigerfokusWaechter, fenstersystem_xcb.cpp). Pinned by
+//   tst_x11::zerstoertesFensterBeendetDasProgramm and tst_tasten.
 // - Qt's xcb platform ignores a FocusIn of detail NotifyPointer (the focus PointerRoot over
 //   the window; ZeigerfokusWaechter, fenstersystem_xcb.cpp). Pinned by tst_tasten.
 // - Qt's xcb platform opens the display of its -display argument, else DISPLAY, and refuses a
 //   screen number the server does not have, which libxcb up to 1.15 takes (anzeigeVon and
 //   fragen, fenstersystem_xcb.cpp). Pinned by tst_anzeigen.
+// - A platform that gives up with a fatal message of its own while Qt opens it (eglfs and
+//   minimalegl without a device) is named then by QGuiApplication::platformName(), or else was
+//   the last one Qt named trying (plattformVersuch; anwendung.cpp's message handler). Pinned by
+//   tst_anzeigen (eglfs and minimalegl without a device).
 // - Qt's Wayland library's screen and round trip, found by their symbols' names
 //   (QtWaylandClient::QWaylandScreen's virtual table and display(),
 //   QWaylandDisplay::forceRoundTrip), bring the connection to rest before Qt stops its reading
 //   threads (rundreiseVorDemEnde, fenstersystem_wayland.cpp). Pinned by tst_wayland and
 //   tst_hidpi_weston_1.5, which end by themselves, under load in scripts/belastung.
+// - Qt's Wayland platform gives the compositor the application's desktop file name as the
+//   window's app id (xdg_toplevel.set_app_id; app/main.cpp) and the widget's size limits as
+//   the toplevel's, none as 0 (set_min_size, set_max_size; Fenstersystem::groesseFestlegen,
+//   fenstersystem_wayland.cpp). Pinned by tst_wayland::dasProgrammBeimKompositor.
 // - Qt's Wayland platform takes a window for hidden while the frame callback it waits for is
 //   late (100 ms, QT_WAYLAND_FRAME_CALLBACK_TIMEOUT), and when the callback comes delivers no
 //   update request that was pending meanwhile: the frame pacer does not wait for one it asked
@@ -109,16 +121,14 @@ extern const char PlattformKategorie[];
 // is, quotes in it included (6.4.2, 6.8.2, 6.11.2). Pinned by tst_anzeigen.
 std::optional<QByteArray> plattformVersuch(const QString &text, bool &gefunden);
 
-// Whether Qt's fatal message `text` is its own word that it could open no platform at all
-// ("This application failed to start because no Qt platform plugin could be initialized."),
+// Whether Qt's fatal message `text` is its own word that it could open no platform at all,
 // rather than a platform's own reason for giving up (6.4.2, 6.8.2, 6.11.2). Pinned by
 // tst_anzeigen.
 bool qtGibtAuf(const QString &text);
 
 // Whether Qt's warning `text` is its Wayland platform's word that the connection to the
-// compositor broke ("The Wayland connection broke. Did the Wayland compositor die?", the same
-// in 6.4.2, 6.8.2 and 6.11.2), after which Qt ends the process. Pinned by
-// tst_wayland::verloreneAnzeige.
+// compositor broke (the same in 6.4.2, 6.8.2 and 6.11.2), after which Qt ends the process.
+// Pinned by tst_wayland::verloreneAnzeige.
 bool waylandVerbindungVerloren(const QString &text);
 
 // Whether the window is maximised or full screen, as its QWindow has it. Qt 6.11 delivers the

@@ -1,7 +1,8 @@
 #pragma once
 
-// Built with xcb only (OSZI_X11): the X11 implementation asks which keys are down by it, the
-// test environment's XTest input which key to send.
+// Built with xcb only (OSZI_X11): the test environment's XTest input asks by it which key to
+// send. The X11 implementation finds the keys down in the same way, in the keyboard mapping it
+// keeps (fenstersystem_xcb.cpp).
 #include <QList>
 
 #include <xcb/xcb.h>

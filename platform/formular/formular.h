@@ -77,7 +77,7 @@ public:
     void beobachten(Formularbeobachter *beobachter) { m_beobachter = beobachter; }
 
     // The parts of the sweep's steps, in the benchmark's build (schrittprofil.h): the pump
-    // sums the frames' hand-overs here, and the sweep that pumps is handed it too.
+    // counts the frames it hands over here, and the sweep that pumps is handed it too.
     Schrittprofil &schrittprofil() { return m_profil; }
 
     // The tab order's controls, by place.

@@ -7,12 +7,11 @@
 namespace oszi {
 
 // A marker shows one coordinate of the beam along one edge of the screen: the coordinate is
-// the marker's left (horizontal) or top (vertical) less the offset, from 0 to bis.
+// the marker's left (horizontal) or top (vertical) less the offset.
 struct MarkenDaten
 {
     Qt::Orientation achse = Qt::Horizontal;
     int versatz = 0;
-    int bis = 0;
 };
 
 // A shape control: a filled circle whose diameter is the smaller side of its box, centred

@@ -36,7 +36,7 @@ EigenerWeston::EigenerWeston()
         std::fclose(k);
     }
 
-    // The socket appears in the runtime folder once weston listens: watched, not polled.
+    // The socket's file appears in the runtime folder with weston's bind: watched, not polled.
     const int beobachter = inotify_init1(IN_CLOEXEC);
     inotify_add_watch(beobachter, m_ordner.constData(), IN_CREATE);
     m_protokoll = m_ordner + "/weston.log";
