@@ -100,7 +100,7 @@ void eingabe(Kontext &k)
         return;
     constexpr int Anzahl = 250;
     auto *knopf = f.element<QPushButton>("cmdStartStop");
-    auto *haken = f.element<QCheckBox>("chkKoordAnzeigen");
+    auto *kaestchen = f.element<QCheckBox>("chkKoordAnzeigen");
     auto *zeitbasis = f.element<Regler>("sldZeitablenkung");
     sinusEinstellen(f);
     f.activateWindow();
@@ -109,7 +109,7 @@ void eingabe(Kontext &k)
     zeitbasis->steuerelement()->setFocus();
 
     const QByteArray anzeige = qgetenv("DISPLAY");
-    const QPoint hakenPunkt = haken->mapToGlobal(QPoint(8, haken->height() / 2));
+    const QPoint kaestchenPunkt = kaestchen->mapToGlobal(QPoint(8, kaestchen->height() / 2));
     const QPoint knopfPunkt = knopf->mapToGlobal(knopf->rect().center());
     Zeitmarke handler, gedrueckt;
     auto merken = [&] { handler.setzen(); };
@@ -128,7 +128,7 @@ void eingabe(Kontext &k)
     f.element<QWidget>("Shape1")->installEventFilter(&marken);
     const QMetaObject::Connection verbindungen[] = {
         QObject::connect(zeitbasis, &Regler::geaendert, merken),
-        QObject::connect(haken, &QCheckBox::pressed, [&] { gedrueckt.setzen(); }),
+        QObject::connect(kaestchen, &QCheckBox::pressed, [&] { gedrueckt.setzen(); }),
         QObject::connect(knopf, &QPushButton::pressed, [&] { gedrueckt.setzen(); }),
     };
     std::atomic<bool> laeuft { false }, fertig { false };
@@ -161,7 +161,7 @@ void eingabe(Kontext &k)
             fertig = true;
             return;
         }
-        x.zeigen(hakenPunkt);
+        x.zeigen(kaestchenPunkt);
         for (int i = 0; i < Anzahl; ++i) {
             zufallsPause(zufall);
             const std::int64_t t0 = monotonNs();

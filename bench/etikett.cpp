@@ -13,8 +13,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget fenster;
     fenster.setFixedSize(700, 639);
-    QLabel beschriftung(QStringLiteral("Oszilloskop"), &fenster);
-    beschriftung.move(10, 10);
+    QLabel etikett(QStringLiteral("Oszilloskop"), &fenster);
+    etikett.move(10, 10);
     fenster.show();
     return app.exec();
 }

@@ -172,13 +172,13 @@ QString Form1::schirmBeschreibung() const
 
 void Form1::schirmBeschreiben()
 {
-    m_ansage.koordinateAnsagen(*Shape1);
-    m_ansage.koordinateAnsagen(*Shape2);
+    m_ansager.koordinateAnsagen(*Shape1);
+    m_ansager.koordinateAnsagen(*Shape2);
     const QString text = schirmBeschreibung();
     if (Picture1->accessibleDescription() == text)
         return;
     Picture1->setAccessibleDescription(text);
-    m_ansage.beschreibungGeaendert(*Picture1);
+    m_ansager.beschreibungGeaendert(*Picture1);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -88,7 +88,7 @@ private:
     QLabel *const lblAmplitude;
     Marke *const Shape2;
     Marke *const Shape1;
-    Ansage m_ansage { *this }; // what a screen reader is told of the window as it changes
+    Ansager m_ansager { *this }; // what a screen reader is told of the window as it changes
     std::unique_ptr<Pultumfeld> m_umfeld;
     int m_tiefe = 0;
     bool m_schliesst = false; // the window is closing: no sweep starts again

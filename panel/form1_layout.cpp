@@ -20,7 +20,7 @@ constexpr QRgb Grau = qRgb(128, 128, 128);
 
 // One control a row, as the layout reads.
 // clang-format off
-const std::array<Element, 23> layout{{
+const std::array<Eintrag, 23> layout{{
     {.name = "chkKoordAnzeigen", .art = Art::Kontrollkaestchen, .links = 32, .oben = 600,
      .breite = 137, .hoehe = 25, .text = "Koordinaten anzeigen", .tab = 15, .gewaehlt = true},
     {.name = "sldZeitablenkung", .art = Art::Regler, .links = 24, .oben = 536, .breite = 489,
@@ -60,26 +60,26 @@ const std::array<Element, 23> layout{{
      .linie = QLine(0, Mittellinie, SchirmSeite, Mittellinie), .farbe = Grau},
     {.name = "Frame1", .art = Art::Rahmen, .links = 576, .oben = 16, .breite = 105,
      .hoehe = 129, .text = "Vertikalablenkung", .tab = 8},
-    {.name = "Label6", .art = Art::Beschriftung, .links = 488, .oben = 576, .breite = 25,
+    {.name = "Label6", .art = Art::Etikett, .links = 488, .oben = 576, .breite = 25,
      .hoehe = 17, .text = "Max", .tab = 18},
-    {.name = "Label1", .art = Art::Beschriftung, .links = 24, .oben = 576, .breite = 25,
+    {.name = "Label1", .art = Art::Etikett, .links = 24, .oben = 576, .breite = 25,
      .hoehe = 17, .text = "Aus", .tab = 17},
-    {.name = "lblAuslenkung", .art = Art::Beschriftung, .links = 520, .oben = 536, .breite = 65,
+    {.name = "lblAuslenkung", .art = Art::Etikett, .links = 520, .oben = 536, .breite = 65,
      .hoehe = 17, .text = "Auslenkung", .tab = 16, .zentriert = true, .fuer = "sldAmplitude",
      .beschreibung = "Höhe des Strahls in Bildpunkten: 0 oben, 250 Mittellinie, 500 unten"},
-    {.name = "Label5", .art = Art::Beschriftung, .links = 224, .oben = 584, .breite = 89,
+    {.name = "Label5", .art = Art::Etikett, .links = 224, .oben = 584, .breite = 89,
      .hoehe = 17, .text = "Zeitablenkung", .tab = 14, .zentriert = true,
      .fuer = "sldZeitablenkung",
      .beschreibung = "0 links, Aus: der Strahl steht; bis 1000 rechts, Max: der schnellste Lauf"},
-    {.name = "Label4", .art = Art::Beschriftung, .links = 656, .oben = 176, .breite = 25,
+    {.name = "Label4", .art = Art::Etikett, .links = 656, .oben = 176, .breite = 25,
      .hoehe = 17, .text = "Max", .tab = 12},
-    {.name = "Label3", .art = Art::Beschriftung, .links = 656, .oben = 504, .breite = 33,
+    {.name = "Label3", .art = Art::Etikett, .links = 656, .oben = 504, .breite = 33,
      .hoehe = 17, .text = "Min", .tab = 11},
-    {.name = "Label2", .art = Art::Beschriftung, .links = 601, .oben = 536, .breite = 57,
+    {.name = "Label2", .art = Art::Etikett, .links = 601, .oben = 536, .breite = 57,
      .hoehe = 17, .text = "Frequenz", .tab = 10, .zentriert = true, .fuer = "sldFrequenz",
      .beschreibung = "Periode in Zehnteln: 1 oben, Max: die höchste Frequenz; "
                      "bis 100 unten, Min: die niedrigste"},
-    {.name = "lblAmplitude", .art = Art::Beschriftung, .links = 523, .oben = 536, .breite = 57,
+    {.name = "lblAmplitude", .art = Art::Etikett, .links = 523, .oben = 536, .breite = 57,
      .hoehe = 17, .text = "Amplitude", .tab = 9, .sichtbar = false, .zentriert = true,
      .fuer = "sldAmplitude",
      .beschreibung = "in Bildpunkten: 0 an der Mittellinie, keine Schwingung; "
@@ -98,20 +98,20 @@ const std::array<Element, 23> layout{{
 
 } // namespace
 
-std::span<const Element> Form1Layout()
+std::span<const Eintrag> Form1Layout()
 {
     return layout;
 }
 
 namespace {
-const Element *finden(const char *name)
+const Eintrag *finden(const char *name)
 {
-    for (const Element &e : layout)
+    for (const Eintrag &e : layout)
         if (std::strcmp(e.name, name) == 0)
             return &e;
     return nullptr;
 }
-QRect rechteck(const Element &e)
+QRect rechteck(const Eintrag &e)
 {
     return QRect(e.links, e.oben, e.breite, e.hoehe);
 }
@@ -119,13 +119,13 @@ QRect rechteck(const Element &e)
 
 QRect Form1Rechteck(const char *name)
 {
-    const Element *e = finden(name);
+    const Eintrag *e = finden(name);
     return e ? rechteck(*e) : QRect();
 }
 
 QPoint Form1Klickpunkt(const char *name)
 {
-    const Element *e = finden(name);
+    const Eintrag *e = finden(name);
     return e ? klickpunkt(e->art, rechteck(*e)) : QPoint();
 }
 

@@ -15,7 +15,7 @@ namespace oszi {
 // The front panel's window and its 23 elements, 21 controls and the screen's two lines, in
 // window pixels (the lines in screen pixels).
 extern const Fenster Form1Fenster;
-std::span<const Element> Form1Layout();
+std::span<const Eintrag> Form1Layout();
 
 // Picture1's top-left corner in the window; the screen's drawing area lies inside its border,
 // so screen point (x, y) lies at window point (x + 19, y + 17).

@@ -13,7 +13,7 @@ namespace testformular {
 
 using namespace oszi;
 
-inline const std::array<Element, 8> testLayout { {
+inline const std::array<Eintrag, 8> testLayout { {
     { .name = "Schirm",
         .art = Art::Bildschirm,
         .links = 10,
@@ -52,7 +52,7 @@ inline const std::array<Element, 8> testLayout { {
         .hoehe = 20,
         .text = "B",
         .tab = 3 },
-    { .name = "Haken",
+    { .name = "Kaestchen",
         .art = Art::Kontrollkaestchen,
         .links = 530,
         .oben = 100,
@@ -63,7 +63,7 @@ inline const std::array<Element, 8> testLayout { {
         .gewaehlt = true },
     { .name = "Kreis", .art = Art::Figur, .links = 520, .oben = 262, .breite = 13, .hoehe = 11 },
     { .name = "Versteckt",
-        .art = Art::Beschriftung,
+        .art = Art::Etikett,
         .links = 530,
         .oben = 130,
         .breite = 80,

@@ -119,9 +119,9 @@ public:
         if (gewaehlt != 1)
             fehler(QString("%1 Optionen gewaehlt").arg(gewaehlt));
 
-        const bool haken = m_f.element<QCheckBox>("chkKoordAnzeigen")->isChecked();
-        if (m_f.element<Marke>("Shape1")->isHidden() == haken
-            || m_f.element<Marke>("Shape2")->isHidden() == haken)
+        const bool angehakt = m_f.element<QCheckBox>("chkKoordAnzeigen")->isChecked();
+        if (m_f.element<Marke>("Shape1")->isHidden() == angehakt
+            || m_f.element<Marke>("Shape2")->isHidden() == angehakt)
             fehler("Marken sichtbar nicht genau bei Haken");
 
         const bool manuell = m_f.element<QRadioButton>("optManuell")->isChecked();

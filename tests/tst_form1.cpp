@@ -40,13 +40,14 @@ QString text(QWidget *w)
 // The width that the style gives a control's text.
 int textBreite(QWidget *w)
 {
-    const bool haken = qobject_cast<QCheckBox *>(w);
-    if (haken || qobject_cast<QRadioButton *>(w)) {
+    const bool kaestchen = qobject_cast<QCheckBox *>(w);
+    if (kaestchen || qobject_cast<QRadioButton *>(w)) {
         auto *k = static_cast<QAbstractButton *>(w);
         QStyleOptionButton o;
         o.initFrom(k);
         o.text = k->text();
-        const auto inhalt = haken ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        const auto inhalt
+            = kaestchen ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
         return k->style()->subElementRect(inhalt, &o, k).width();
     }
     if (auto *g = qobject_cast<QGroupBox *>(w)) {

@@ -234,7 +234,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), b);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f.element<QWidget>("Haken"));
+        QCOMPARE(QApplication::focusWidget(), f.element<QWidget>("Kaestchen"));
     }
 
     void kontrollkaestchenUndKnopfKlicken()
@@ -242,7 +242,7 @@ private slots:
         TestFormular f;
         f.starten();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        auto *k = f.element<QCheckBox>("Haken");
+        auto *k = f.element<QCheckBox>("Kaestchen");
         QSignalSpy klicks(k, &QCheckBox::clicked);
         QTest::mouseClick(k, Qt::LeftButton);
         QCOMPARE(klicks.size(), 1);

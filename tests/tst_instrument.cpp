@@ -105,12 +105,12 @@ private slots:
         }
 
         // Unticked while the sweep runs: both hide at once, nothing moves, the sweep goes on.
-        auto *haken = p->e<QCheckBox>("chkKoordAnzeigen");
+        auto *kaestchen = p->e<QCheckBox>("chkKoordAnzeigen");
         QPoint x1, y1;
         bool versteckt = false;
         p->lauf(600, [&](int k) {
             if (k == 5)
-                klickPosten(haken);
+                klickPosten(kaestchen);
             if (k == 6) {
                 versteckt = p->e<Marke>("Shape1")->isHidden() && p->e<Marke>("Shape2")->isHidden();
                 x1 = p->e<Marke>("Shape2")->ort();
@@ -118,10 +118,10 @@ private slots:
             }
         });
         QVERIFY(versteckt);
-        QVERIFY(!haken->isChecked());
+        QVERIFY(!kaestchen->isChecked());
         QCOMPARE(p->e<Marke>("Shape2")->ort(), x1);
         QCOMPARE(p->e<Marke>("Shape1")->ort(), y1);
-        QTest::mouseClick(haken, Qt::LeftButton, {}, klickPunkt(haken));
+        QTest::mouseClick(kaestchen, Qt::LeftButton, {}, klickPunkt(kaestchen));
         QVERIFY(p->e<Marke>("Shape1")->isVisible() && p->e<Marke>("Shape2")->isVisible());
     }
 
@@ -129,18 +129,18 @@ private slots:
     {
         auto *a = p->e<Regler>("sldAmplitude");
         auto *shape1 = p->e<Marke>("Shape1");
-        QWidget *haken = p->e("chkKoordAnzeigen");
+        QWidget *kaestchen = p->e("chkKoordAnzeigen");
         a->steuerelement()->setFocus();
         // Manual mode, stopped: the beam and the y marker follow at once, hidden or not.
         QTest::keyClick(a->steuerelement(), Qt::Key_Down);
         QCOMPARE(p->s().StrahlY, 251.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 263));
-        QTest::mouseClick(haken, Qt::LeftButton, {}, klickPunkt(haken));
+        QTest::mouseClick(kaestchen, Qt::LeftButton, {}, klickPunkt(kaestchen));
         QVERIFY(shape1->isHidden());
         QTest::keyClick(a->steuerelement(), Qt::Key_End);
         QCOMPARE(p->s().StrahlY, 500.0f);
         QCOMPARE(shape1->pos(), QPoint(520, 512));
-        QTest::mouseClick(haken, Qt::LeftButton, {}, klickPunkt(haken));
+        QTest::mouseClick(kaestchen, Qt::LeftButton, {}, klickPunkt(kaestchen));
 
         // While running: only StrahlY at once; the next step draws to it, the marker follows.
         QTest::keyClick(a->steuerelement(), Qt::Key_Home);

@@ -402,10 +402,10 @@ private slots:
         QCOMPARE(zb->wert(), 1000);
 
         QTest::keyClick(fokus(), Qt::Key_Tab);
-        auto *haken = f->element<QCheckBox>("chkKoordAnzeigen");
-        QCOMPARE(fokus(), haken);
+        auto *kaestchen = f->element<QCheckBox>("chkKoordAnzeigen");
+        QCOMPARE(fokus(), kaestchen);
         QTest::keyClick(fokus(), Qt::Key_Space);
-        QVERIFY(!haken->isChecked());
+        QVERIFY(!kaestchen->isChecked());
         QVERIFY(f->element<QWidget>("Shape1")->isHidden());
 
         QTest::keyClick(fokus(), Qt::Key_Tab);

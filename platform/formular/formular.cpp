@@ -25,7 +25,7 @@
 
 namespace oszi {
 
-Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent)
+Formular::Formular(const Fenster &fenster, std::span<const Eintrag> layout, QWidget *parent)
     : QWidget(parent)
 {
     // No maximise button; minimise and close remain.
@@ -46,7 +46,7 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Formular::beendenVerlangt);
 
     std::vector<std::pair<int, QWidget *>> tab;
-    for (const Element &e : layout) {
+    for (const Eintrag &e : layout) {
         QWidget *w = erzeugen(e);
         if (!w)
             continue;
@@ -57,15 +57,15 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
         if (e.zugaenglich)
             w->setAccessibleName(QString::fromUtf8(e.zugaenglich));
     }
-    for (const Element &e : layout) {
+    for (const Eintrag &e : layout) {
         if (e.fuer)
             if (QWidget *ziel = m_elemente.value(e.fuer)) {
-                QWidget *beschriftung = m_elemente.value(e.name);
-                m_beschriftetes.insert(beschriftung, ziel);
+                QWidget *etikett = m_elemente.value(e.name);
+                m_benanntes.insert(etikett, ziel);
                 if (e.beschreibung)
-                    m_bedeutung.insert(beschriftung, QString::fromUtf8(e.beschreibung));
-                beschriftung->installEventFilter(this);
-                namenNachBeschriftung(beschriftung);
+                    m_bedeutung.insert(etikett, QString::fromUtf8(e.beschreibung));
+                etikett->installEventFilter(this);
+                namenNachEtikett(etikett);
             }
     }
 
@@ -75,7 +75,7 @@ Formular::Formular(const Fenster &fenster, std::span<const Element> layout, QWid
         m_tabFolge.push_back(w);
 }
 
-QWidget *Formular::erzeugen(const Element &e)
+QWidget *Formular::erzeugen(const Eintrag &e)
 {
     const QString text = QString::fromUtf8(e.text);
     QWidget *w = nullptr;
@@ -130,7 +130,7 @@ QWidget *Formular::erzeugen(const Element &e)
         w = g;
         break;
     }
-    case Art::Beschriftung: {
+    case Art::Etikett: {
         auto *l = new QLabel(text, this);
         l->setAlignment((e.zentriert ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         w = l;
@@ -259,10 +259,10 @@ bool Formular::focusNextPrevChild(bool next)
     return false;
 }
 
-void Formular::namenNachBeschriftung(QWidget *beschriftung)
+void Formular::namenNachEtikett(QWidget *etikett)
 {
-    auto *l = qobject_cast<QLabel *>(beschriftung);
-    QWidget *ziel = m_beschriftetes.value(beschriftung);
+    auto *l = qobject_cast<QLabel *>(etikett);
+    QWidget *ziel = m_benanntes.value(etikett);
     if (!l || !ziel || !l->isVisibleTo(this))
         return;
     // A screen reader hears the new name at once, also while the control has the focus.
@@ -271,7 +271,7 @@ void Formular::namenNachBeschriftung(QWidget *beschriftung)
         if (m_beobachter)
             m_beobachter->nameGeaendert(*ziel);
     }
-    const QString bedeutung = m_bedeutung.value(beschriftung);
+    const QString bedeutung = m_bedeutung.value(etikett);
     if (ziel->accessibleDescription() != bedeutung) {
         ziel->setAccessibleDescription(bedeutung);
         if (m_beobachter)
@@ -314,7 +314,7 @@ bool Formular::eventFilter(QObject *objekt, QEvent *event)
         m_takt.verdeckt();
     // A label that names a control is shown again: the control takes its text as its name.
     if (event->type() == QEvent::ShowToParent)
-        namenNachBeschriftung(static_cast<QWidget *>(objekt));
+        namenNachEtikett(static_cast<QWidget *>(objekt));
     return QWidget::eventFilter(objekt, event);
 }
 

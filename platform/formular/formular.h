@@ -47,7 +47,7 @@ class Formular : public QWidget
 public:
     static constexpr int SchriftPixel = 11;
 
-    Formular(const Fenster &fenster, std::span<const Element> layout, QWidget *parent = nullptr);
+    Formular(const Fenster &fenster, std::span<const Eintrag> layout, QWidget *parent = nullptr);
     ~Formular() override;
 
     // Raises Load, shows the window and puts the focus on the first control of the tab order.
@@ -83,7 +83,7 @@ public:
     // The tab order's controls, by place.
     const std::vector<QWidget *> &tabFolge() const { return m_tabFolge; }
 
-    // For a screen reader: the frame an option is read in (Element::gruppe), or nullptr, and
+    // For a screen reader: the frame an option is read in (Eintrag::gruppe), or nullptr, and
     // the options read in a frame, top to bottom. An option holds its frame's name in this
     // property.
     static constexpr const char *GruppenEigenschaft = "oszi_gruppe";
@@ -106,12 +106,12 @@ private:
     // step and the application's event loop returns with the code it was given.
     void beendenVerlangt();
     void taktrateVerfolgen(QScreen *monitor); // the frames follow this screen's refresh
-    QWidget *erzeugen(const Element &e);
+    QWidget *erzeugen(const Eintrag &e);
     bool nimmtFokus(QWidget *w) const;
-    void namenNachBeschriftung(QWidget *beschriftung);
+    void namenNachEtikett(QWidget *etikett);
 
     QHash<QByteArray, QWidget *> m_elemente;
-    QHash<QWidget *, QWidget *> m_beschriftetes; // label -> the control it names
+    QHash<QWidget *, QWidget *> m_benanntes; // label -> the control it names
     QHash<QWidget *, QString> m_bedeutung; // label -> what the values of its control mean
     std::vector<QWidget *> m_tabFolge;
     Anzeigetakt m_takt;

@@ -19,11 +19,11 @@ enum class Art {
     Bildschirm, // picture box: the screen
     Linie, // line object of a picture box
     Rahmen, // frame; lies behind the controls over it and contains none
-    Beschriftung, // label
+    Etikett, // label
     Figur, // shape: a circle marker
 };
 
-struct Element
+struct Eintrag
 {
     const char *name;
     Art art;

@@ -281,28 +281,28 @@ void zugangEinrichten()
     Q_UNUSED(eingerichtet);
 }
 
-Ansage::Ansage(Formular &formular)
+Ansager::Ansager(Formular &formular)
     : m_formular(formular)
 {
     m_formular.beobachten(this);
 }
 
-Ansage::~Ansage()
+Ansager::~Ansager()
 {
     m_formular.beobachten(nullptr);
 }
 
-void Ansage::nameGeaendert(QWidget &steuerelement)
+void Ansager::nameGeaendert(QWidget &steuerelement)
 {
     aenderungAnsagen(steuerelement, "accessible-name", QAccessible::Name);
 }
 
-void Ansage::beschreibungGeaendert(QWidget &steuerelement)
+void Ansager::beschreibungGeaendert(QWidget &steuerelement)
 {
     aenderungAnsagen(steuerelement, "accessible-description", QAccessible::Description);
 }
 
-void Ansage::koordinateAnsagen(Marke &m)
+void Ansager::koordinateAnsagen(Marke &m)
 {
     if (m_angesagt.value(&m, -1) == m.koordinate())
         return;

@@ -14,7 +14,7 @@ class Marke;
 // window, the screen a graphic, a marker a label that reads the beam coordinate it shows after
 // its name (Qt has no accessible interface for them), a slider one whose value a screen reader
 // writes as the user's input (Regler::eingeben), and a frame the group of the options that are
-// read in it (Element::gruppe): they are its children in the accessible tree, top to bottom,
+// read in it (Eintrag::gruppe): they are its children in the accessible tree, top to bottom,
 // though on the window they lie in front of it. Once per process, before the first form is
 // made; later calls do nothing.
 void zugangEinrichten();
@@ -27,13 +27,13 @@ void zugangEinrichten();
 // defines it, with the text, from the bridge's own connection, so that it comes from the
 // program's accessible objects. Where Qt's bridge sends the text itself (atspiSagtDenText,
 // qtverhalten.h), or without a running bridge, it sends nothing.
-class Ansage final : public Formularbeobachter
+class Ansager final : public Formularbeobachter
 {
 public:
-    explicit Ansage(Formular &formular);
-    ~Ansage();
-    Ansage(const Ansage &) = delete;
-    Ansage &operator=(const Ansage &) = delete;
+    explicit Ansager(Formular &formular);
+    ~Ansager();
+    Ansager(const Ansager &) = delete;
+    Ansager &operator=(const Ansager &) = delete;
 
     void nameGeaendert(QWidget &steuerelement) override;
     void beschreibungGeaendert(QWidget &steuerelement) override;
