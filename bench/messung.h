@@ -7,6 +7,8 @@
 #include "ergebnisdatei.h"
 #include "uhr.h"
 
+#include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <algorithm>
@@ -68,12 +70,18 @@ extern const int PolsterBytes; // how far this build's code is shifted (polster.
 struct Kontext
 {
     bool x11 = false, wayland = false; // the platform Qt opened
+    QByteArray anzeige; // on X11 the display Qt opened, by name, for connections of our own
     int durchgaenge = 41; // rounds of each measurement's alternating slices
     const char *selbst = nullptr; // this program, for its child processes
     oszi::Form1 *fenster = nullptr;
     const char *messung = ""; // the measurement running
     int fehler = 0; // the faults found; the run exits non-zero then
     std::vector<Wert> werte;
+
+    // The environment of a child that is to open what Qt opened here: its platform and, on X11,
+    // its display (Qt may have been given -platform or -display). Qt's Wayland platform takes
+    // the compositor its environment names (WAYLAND_DISPLAY), which the child's keeps.
+    QProcessEnvironment kindUmgebung() const;
 
     // A figure for the results file, under the running measurement; one that cannot be true
     // (below 0, above `hoechstens`: unmoeglich()) is a fault of the run instead, and is left out.

@@ -28,10 +28,10 @@ struct Start
 };
 
 #ifdef OSZI_DAMAGE
-Start x11Messen(const QString &programm)
+Start x11Messen(const Kontext &k, const QString &programm)
 {
     Start s;
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t *c = xcb_connect(k.anzeige.constData(), nullptr);
     const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
     if (xcb_connection_has_error(c) || !d || !d->present) {
         xcb_disconnect(c);
@@ -44,6 +44,7 @@ Start x11Messen(const QString &programm)
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     QProcess p;
+    p.setProcessEnvironment(k.kindUmgebung());
     pruefstand::binden(p);
     const std::int64_t anfang = monotonNs();
     p.start(programm, {});
@@ -75,11 +76,11 @@ Start x11Messen(const QString &programm)
 }
 #endif
 
-Start waylandMessen(const QString &programm)
+Start waylandMessen(const Kontext &k, const QString &programm)
 {
     Start s;
     QProcess p;
-    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment u = k.kindUmgebung();
     u.insert("WAYLAND_DEBUG", "client");
     p.setProcessEnvironment(u);
     pruefstand::binden(p);
@@ -120,10 +121,10 @@ void start(Kontext &k)
             Start s;
 #ifdef OSZI_DAMAGE
             if (k.x11)
-                s = x11Messen(programme[j]);
+                s = x11Messen(k, programme[j]);
 #endif
             if (k.wayland)
-                s = waylandMessen(programme[j]);
+                s = waylandMessen(k, programme[j]);
             if (s.ms < 0) {
                 if (k.x11 || k.wayland)
                     k.fehlerMelden(QString::fromUtf8(namen[j]) + " showed no frame");

@@ -106,7 +106,7 @@ struct Kind
 #ifdef OSZI_DAMAGE
 void x11(Kontext &k)
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_connection_t *c = xcb_connect(k.anzeige.constData(), nullptr);
     const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
     if (xcb_connection_has_error(c) || !d || !d->present) {
         std::printf("\nFrames: no DAMAGE extension on this display\n");
@@ -115,7 +115,7 @@ void x11(Kontext &k)
     }
     std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     Kind kind;
-    if (!kind.starten(k.selbst, QProcessEnvironment::systemEnvironment())) {
+    if (!kind.starten(k.selbst, k.kindUmgebung())) {
         k.fehlerMelden("the sweep's child did not report its window");
         xcb_disconnect(c);
         return;
@@ -186,7 +186,7 @@ void x11(Kontext &k)
 
 void wayland(Kontext &k)
 {
-    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment u = k.kindUmgebung();
     u.insert("WAYLAND_DEBUG", "client");
     Kind kind;
     if (!kind.starten(k.selbst, u) || !kind.laufen()) {
