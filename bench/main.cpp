@@ -26,7 +26,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 #include <QTest>
@@ -138,37 +137,22 @@ bool ergebnisseSchreiben(const QString &ordner, const Kontext &k, const QString 
         QString::fromLatin1(qVersion()), uebersetzer(), QString::number(k.durchgaenge),
         QDateTime::currentDateTimeUtc().toString(Qt::ISODate) };
     d.werte = k.werte;
-    QDir().mkpath(ordner);
-    QFile datei(ordner + '/' + dateiname(d.angaben));
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) || datei.write(text(d).toUtf8()) < 0
-        || !datei.flush())
-        return false;
-    std::printf("\nresults: %s\n", qPrintable(datei.fileName()));
-    return true;
+    const QString pfad = schreiben(ordner, d);
+    if (!pfad.isEmpty())
+        std::printf("\nresults: %s\n", qPrintable(pfad));
+    return !pfad.isEmpty();
 }
 
-// The performance page's tables from results files, on stdout; a file not as the benchmark writes
-// it fails, a figure that cannot be true is left out and said on stderr.
+// The performance page's tables from results files, on stdout; a file that cannot be read as the
+// benchmark writes it fails, a figure that cannot be true is left out and said on stderr.
 int tabelle(int argc, char **argv)
 {
     std::vector<Ergebnisdatei> dateien;
     for (int i = 2; i < argc; ++i) {
-        QFile f(QString::fromLocal8Bit(argv[i]));
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "oszi_bench: %s cannot be read\n", argv[i]);
-            return 1;
-        }
-        const QString geschrieben = QString::fromUtf8(f.readAll());
         Ergebnisdatei d;
         QString fehler;
-        if (!lesen(geschrieben, d, fehler)) {
+        if (!lesen(QString::fromLocal8Bit(argv[i]), d, fehler)) {
             std::fprintf(stderr, "oszi_bench: %s: %s\n", argv[i], qPrintable(fehler));
-            return 1;
-        }
-        // Read back, the file is what the benchmark would write for what was read.
-        if (text(d) != geschrieben) {
-            std::fprintf(
-                stderr, "oszi_bench: %s is not as the benchmark writes its results\n", argv[i]);
             return 1;
         }
         dateien.push_back(d);
