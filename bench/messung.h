@@ -21,6 +21,7 @@
 namespace oszi {
 class Form1;
 }
+struct xcb_connection_t;
 
 namespace bench {
 
@@ -129,6 +130,12 @@ void leerlauf(Kontext &k);
 void lage(Kontext &k);
 void takte(Kontext &k);
 void start(Kontext &k);
+
+#ifdef OSZI_DAMAGE
+// A connection of this process to the X display Qt opened, with the DAMAGE extension (takte.cpp),
+// and the type of its notifications in `meldung`; nullptr where the display has no DAMAGE.
+xcb_connection_t *damageVerbindung(const Kontext &k, int &meldung);
+#endif
 
 // Child mode of this program (takte.cpp): the sweep run on its own for the frames.
 int kindStrahllauf(int argc, char **argv);

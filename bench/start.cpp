@@ -31,13 +31,10 @@ struct Start
 Start x11Messen(const Kontext &k, const QString &programm)
 {
     Start s;
-    xcb_connection_t *c = xcb_connect(k.anzeige.constData(), nullptr);
-    const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
-    if (xcb_connection_has_error(c) || !d || !d->present) {
-        xcb_disconnect(c);
+    int meldung = 0;
+    xcb_connection_t *c = damageVerbindung(k, meldung);
+    if (!c)
         return s;
-    }
-    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const std::uint32_t maske = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, wurzel, XCB_CW_EVENT_MASK, &maske);
@@ -63,7 +60,7 @@ Start x11Messen(const Kontext &k, const QString &programm)
                 xcb_damage_create(
                     c, xcb_generate_id(c), n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                 xcb_flush(c);
-            } else if (art == d->first_event + XCB_DAMAGE_NOTIFY && s.ms < 0) {
+            } else if (art == meldung && s.ms < 0) {
                 s.ms = double(monotonNs() - anfang) / 1e6;
                 s.kb = double(spitzenSpeicherKb(long(p.processId())));
             }
