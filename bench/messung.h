@@ -133,8 +133,8 @@ void start(Kontext &k);
 
 #ifdef OSZI_DAMAGE
 // A connection of this process to the X display Qt opened, with the DAMAGE extension (takte.cpp),
-// and the type of its notifications in `meldung`; nullptr where the display has no DAMAGE.
-xcb_connection_t *damageVerbindung(const Kontext &k, int &meldung);
+// and the type of its notifications in `nachricht`; nullptr where the display has no DAMAGE.
+xcb_connection_t *damageVerbindung(const Kontext &k, int &nachricht);
 #endif
 
 // Child mode of this program (takte.cpp): the sweep run on its own for the frames.

@@ -31,8 +31,8 @@ struct Start
 Start x11Messen(const Kontext &k, const QString &programm)
 {
     Start s;
-    int meldung = 0;
-    xcb_connection_t *c = damageVerbindung(k, meldung);
+    int nachricht = 0;
+    xcb_connection_t *c = damageVerbindung(k, nachricht);
     if (!c)
         return s;
     const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -60,7 +60,7 @@ Start x11Messen(const Kontext &k, const QString &programm)
                 xcb_damage_create(
                     c, xcb_generate_id(c), n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                 xcb_flush(c);
-            } else if (art == meldung && s.ms < 0) {
+            } else if (art == nachricht && s.ms < 0) {
                 s.ms = double(monotonNs() - anfang) / 1e6;
                 s.kb = double(spitzenSpeicherKb(long(p.processId())));
             }

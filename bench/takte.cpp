@@ -106,8 +106,8 @@ struct Kind
 #ifdef OSZI_DAMAGE
 void x11(Kontext &k)
 {
-    int meldung = 0;
-    xcb_connection_t *c = damageVerbindung(k, meldung);
+    int nachricht = 0;
+    xcb_connection_t *c = damageVerbindung(k, nachricht);
     if (!c) {
         std::printf("\nFrames: no DAMAGE extension on this display\n");
         return;
@@ -138,7 +138,7 @@ void x11(Kontext &k)
             if (poll(&p, 1, 50) <= 0)
                 continue;
             while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-                if ((e->response_type & 0x7f) == meldung) {
+                if ((e->response_type & 0x7f) == nachricht) {
                     const auto *n = reinterpret_cast<xcb_damage_notify_event_t *>(e);
                     flaechen.push_back({ monotonNs(), double(n->area.width) * n->area.height });
                 }
@@ -224,7 +224,7 @@ void wayland(Kontext &k)
 } // namespace
 
 #ifdef OSZI_DAMAGE
-xcb_connection_t *damageVerbindung(const Kontext &k, int &meldung)
+xcb_connection_t *damageVerbindung(const Kontext &k, int &nachricht)
 {
     xcb_connection_t *c = xcb_connect(k.anzeige.constData(), nullptr);
     const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
@@ -233,7 +233,7 @@ xcb_connection_t *damageVerbindung(const Kontext &k, int &meldung)
         return nullptr;
     }
     std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
-    meldung = d->first_event + XCB_DAMAGE_NOTIFY;
+    nachricht = d->first_event + XCB_DAMAGE_NOTIFY;
     return c;
 }
 #endif

@@ -47,7 +47,7 @@ void zeitgeber(Kontext &k)
     }
 
     constexpr int Pumpen = 256;
-    auto scheibe = [&](bool mitZeitgeber) {
+    auto proPumpe = [&](bool mitZeitgeber) {
         QTimer wartend;
         if (mitZeitgeber)
             wartend.start(60000);
@@ -58,8 +58,8 @@ void zeitgeber(Kontext &k)
     };
     Reihe kosten, ohne;
     for (int q = 0; q < 100 * k.durchgaenge; ++q) {
-        const double a1 = scheibe(false), b1 = scheibe(true), b2 = scheibe(true);
-        const double a2 = scheibe(false);
+        const double a1 = proPumpe(false), b1 = proPumpe(true), b2 = proPumpe(true);
+        const double a2 = proPumpe(false);
         kosten.werte.push_back((b1 + b2 - a1 - a2) / 2);
         ohne.werte.push_back((a1 + a2) / 2);
     }
