@@ -32,8 +32,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <string>
 #include <thread>
 
 #if QT_CONFIG(xcb) && __has_include(<X11/Xlib.h>)
@@ -48,16 +46,6 @@ double prozessCpuSekunden()
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-long spitzenSpeicherKb(long pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string zeile;
-    while (std::getline(status, zeile))
-        if (zeile.rfind("VmHWM:", 0) == 0)
-            return std::stol(zeile.substr(6));
-    return -1;
 }
 
 QProcessEnvironment Kontext::kindUmgebung() const

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the benchmark's measurements share: a series of figures and its statistics, the
-// process's CPU time, the allocation count, the run's settings and the figures it reports
-// (their results file: ergebnisdatei.h), and the table of measurements (main.cpp), one file
-// each.
+// process's CPU time, the allocation count, the run's settings, the display Qt opened (for
+// connections and children of their own) and the figures it reports (their results file:
+// ergebnisdatei.h), and the table of measurements (main.cpp), one file each.
 #include "ergebnisdatei.h"
 #include "uhr.h"
 
@@ -53,17 +53,9 @@ struct Reihe
     double max() const { return werte.empty() ? 0 : *std::max_element(werte.begin(), werte.end()); }
 };
 
-// "  name    median unit (min ..., max ...)"
-inline void zeile(const char *name, const Reihe &r, const char *einheit, int stellen = 0)
-{
-    std::printf("  %-44s %10.*f %-8s (min %.*f, max %.*f)\n", name, stellen, r.median(), einheit,
-        stellen, r.min(), stellen, r.max());
-}
-
 double prozessCpuSekunden(); // every thread of this process
 long allokationenBisher(); // malloc, calloc and realloc calls so far (0 where not counted)
 bool allokationenGezaehlt();
-long spitzenSpeicherKb(long pid); // VmHWM of a process, -1 if it cannot be read
 
 extern const int PolsterBytes; // how far this build's code is shifted (polster.cpp)
 

@@ -11,6 +11,9 @@
 
 #include <QProcess>
 
+#include <fstream>
+#include <string>
+
 #ifdef OSZI_DAMAGE
 #include <poll.h>
 #include <xcb/damage.h>
@@ -20,6 +23,17 @@
 namespace bench {
 
 namespace {
+
+// VmHWM of a process, -1 if it cannot be read.
+long spitzenSpeicherKb(long pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string zeile;
+    while (std::getline(status, zeile))
+        if (zeile.rfind("VmHWM:", 0) == 0)
+            return std::stol(zeile.substr(6));
+    return -1;
+}
 
 struct Start
 {

@@ -17,6 +17,13 @@ namespace bench {
 
 namespace {
 
+// "  name    median unit (min ..., max ...)"
+void zeile(const char *name, const Reihe &r, const char *einheit)
+{
+    std::printf(
+        "  %-44s %10.0f %-8s (min %.0f, max %.0f)\n", name, r.median(), einheit, r.min(), r.max());
+}
+
 // What one timestamp costs, nanoseconds: the clock read a million times in a row.
 double stempelKosten()
 {
