@@ -40,9 +40,8 @@ void zeitgeber(Kontext &k)
     while (wartendeZeitgeber() && monotonNs() < bis)
         f.pumpen();
     if (const int n = wartendeZeitgeber()) {
-        k.fehlerMelden(QStringLiteral("%1 timer(s) pending before the measurement; it would "
-                                      "measure what one more costs")
-                           .arg(n));
+        k.fehlerMelden(QString::number(n)
+            + " timer(s) pending before the measurement; it would measure what one more costs");
         return;
     }
 
