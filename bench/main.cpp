@@ -35,7 +35,7 @@
 #include <thread>
 
 #if QT_CONFIG(xcb) && __has_include(<X11/Xlib.h>)
-#include <X11/Xlib.h> // last: its macros (None, Bool, Status) would meet the names above
+#include <X11/Xlib.h> // last, so that its macros (None, Bool, Status) miss the headers above
 #define OSZI_XLIB
 #endif
 
