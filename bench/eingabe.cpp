@@ -108,7 +108,7 @@ void eingabe(Kontext &k)
         std::printf("\nInput's wait: the window did not become active\n");
     zeitbasis->steuerelement()->setFocus();
 
-    const QByteArray anzeige = qgetenv("DISPLAY");
+    const char *anzeige = k.anzeige.constData();
     const QPoint kaestchenPunkt = kaestchen->mapToGlobal(QPoint(8, kaestchen->height() / 2));
     const QPoint knopfPunkt = knopf->mapToGlobal(knopf->rect().center());
     Zeitmarke handler, gedrueckt;
@@ -151,11 +151,11 @@ void eingabe(Kontext &k)
     };
 
     // Keys and clicks inside one long sweep.
-    pruefstand::XEingabe probe(anzeige.constData());
+    pruefstand::XEingabe probe(anzeige);
     const xcb_keycode_t links = probe.code(0xff51), rechts = probe.code(0xff53); // Left, Right
     bereit = probe.verbunden() && links && rechts;
     std::thread sender([&] {
-        pruefstand::XEingabe x(anzeige.constData());
+        pruefstand::XEingabe x(anzeige);
         std::mt19937 zufall(20261222);
         if (!bereit || !bisZu([&] { return bool(laeuft); }, 10000)) {
             fertig = true;
@@ -192,7 +192,7 @@ void eingabe(Kontext &k)
     std::atomic<int> laeufe { 0 };
     Zeitmarke zurueck;
     std::thread stopper([&] {
-        pruefstand::XEingabe x(anzeige.constData());
+        pruefstand::XEingabe x(anzeige);
         std::mt19937 zufall(4711);
         if (!bereit)
             return;

@@ -2,6 +2,9 @@
 
 #include "runden.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -129,6 +132,8 @@ QString unmoeglich(const Wert &w)
     return {};
 }
 
+namespace {
+
 QString dateiname(const Angaben &a)
 {
     return a.plattform + (a.messbau ? QStringLiteral("-messbau") : QStringLiteral("-auslieferung"))
@@ -147,7 +152,7 @@ QString text(const Ergebnisdatei &d)
     return t;
 }
 
-bool lesen(const QString &text, Ergebnisdatei &d, QString &fehler)
+bool ausText(const QString &text, Ergebnisdatei &d, QString &fehler)
 {
     std::vector<QStringList> zeilen;
     if (!zeilenLesen(text, zeilen)) {
@@ -202,6 +207,35 @@ bool lesen(const QString &text, Ergebnisdatei &d, QString &fehler)
             fehler = QStringLiteral("no row for the particular \"%1\"").arg(wort(f.name));
             return false;
         }
+    return true;
+}
+
+} // namespace
+
+QString schreiben(const QString &ordner, const Ergebnisdatei &d)
+{
+    QDir().mkpath(ordner);
+    QFile datei(ordner + '/' + dateiname(d.angaben));
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) || datei.write(text(d).toUtf8()) < 0
+        || !datei.flush())
+        return {};
+    return datei.fileName();
+}
+
+bool lesen(const QString &pfad, Ergebnisdatei &d, QString &fehler)
+{
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fehler = QStringLiteral("cannot be read");
+        return false;
+    }
+    const QString geschrieben = QString::fromUtf8(f.readAll());
+    if (!ausText(geschrieben, d, fehler))
+        return false;
+    if (text(d) != geschrieben) {
+        fehler = QStringLiteral("not as the benchmark writes its results");
+        return false;
+    }
     return true;
 }
 

@@ -45,13 +45,12 @@ struct Ergebnisdatei
     std::vector<Wert> werte; // in the order the run reported them
 };
 
-// The file's name in the run's folder: <platform>-<build>[-zugangsbus].csv.
-QString dateiname(const Angaben &a);
-
-// The file's text, and the file read from its text; a text not in that form gives nothing and
-// `fehler` says where it is not.
-QString text(const Ergebnisdatei &d);
-bool lesen(const QString &text, Ergebnisdatei &d, QString &fehler);
+// The file written into the run's folder as <platform>-<build>[-zugangsbus].csv: its path, or
+// nothing where it could not be written.
+QString schreiben(const QString &ordner, const Ergebnisdatei &d);
+// The file read; where it cannot be read, is not in that form, or is not as the benchmark
+// writes it (written again it would differ), false, and `fehler` says why.
+bool lesen(const QString &pfad, Ergebnisdatei &d, QString &fehler);
 
 // The README's tables from the files of one run: one table a platform, a column a file (the
 // benchmark's build, as shipped, as shipped with the accessibility bus), a row a figure, the

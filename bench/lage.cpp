@@ -28,8 +28,8 @@ void lage(Kontext &k)
         QRegularExpression::MultilineOption);
     for (int wiederholung = 0; wiederholung < 2; ++wiederholung)
         for (int i = 0; i < programme.size(); ++i) {
-            const pruefstand::Ergebnis e = pruefstand::ausfuehren(
-                programme[i], { "--nur", "tempo", "--ohne-ergebnisse", durchgaenge }, 300000);
+            const pruefstand::Ergebnis e = pruefstand::ausfuehren(programme[i],
+                { "--nur", "tempo", "--ohne-ergebnisse", durchgaenge }, 300000, k.kindUmgebung());
             const QRegularExpressionMatch m = zeile.match(e.aus);
             if (!m.hasMatch()) {
                 k.fehlerMelden(programme[i] + " gave no figures");

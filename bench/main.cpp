@@ -1,7 +1,7 @@
 // The benchmark's runner: the table of measurements, run in turn on the real front panel of
 // this process (or in child processes), their figures printed and written to a results file.
 //
-//   oszi_bench [ROUNDS] [--nur NAME]... [--ergebnisse DIR | --ohne-ergebnisse]
+//   oszi_bench [ROUNDS] [--nur NAME]... [--ergebnisse DIR | --ohne-ergebnisse] [QT OPTIONS]
 //   oszi_bench --liste
 //   oszi_bench --tabelle FILE...
 //
@@ -12,9 +12,11 @@
 // Markdown tables of docs/leistung.md from such files (scripts/benchtabelle puts them there, and
 // their headline rows in the README).
 //
-// On the platform Qt opens (X11 and Wayland have measurements of their own), or on Qt's
-// offscreen platform where no display is given; it says which. Exits non-zero when a
-// measurement found a fault, a figure that cannot be true among them.
+// On the platform Qt opens, chosen as for any Qt program (by the environment, or by Qt's options
+// such as -platform and -display), or on Qt's offscreen platform where the environment names no
+// display; it says which, and its child processes and its own connections open the same. X11
+// and Wayland have measurements of their own. Exits non-zero when a measurement found a fault,
+// a figure that cannot be true among them.
 #include "anwendung.h"
 #include "ergebnisdatei.h"
 #include "form1.h"
@@ -24,16 +26,18 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 #include <QTest>
 
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <string>
 #include <thread>
+
+#if QT_CONFIG(xcb) && __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h> // last, so that its macros (None, Bool, Status) miss the headers above
+#define OSZI_XLIB
+#endif
 
 namespace bench {
 
@@ -44,17 +48,28 @@ double prozessCpuSekunden()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-long spitzenSpeicherKb(long pid)
+QProcessEnvironment Kontext::kindUmgebung() const
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string zeile;
-    while (std::getline(status, zeile))
-        if (zeile.rfind("VmHWM:", 0) == 0)
-            return std::stol(zeile.substr(6));
-    return -1;
+    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    u.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    if (x11)
+        u.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(anzeige));
+    return u;
 }
 
 namespace {
+
+// The name of the X display Qt opened (with a screen number), or nothing where Qt's X11
+// platform has no Xlib display.
+QByteArray x11Anzeige()
+{
+#ifdef OSZI_XLIB
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->display())
+        return DisplayString(x11->display()); // Xlib's macro, without libX11
+#endif
+    return {};
+}
 
 // The measurements in the order a run takes them.
 const Messung Messungen[] = {
@@ -110,37 +125,22 @@ bool ergebnisseSchreiben(const QString &ordner, const Kontext &k, const QString 
         QString::fromLatin1(qVersion()), uebersetzer(), QString::number(k.durchgaenge),
         QDateTime::currentDateTimeUtc().toString(Qt::ISODate) };
     d.werte = k.werte;
-    QDir().mkpath(ordner);
-    QFile datei(ordner + '/' + dateiname(d.angaben));
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) || datei.write(text(d).toUtf8()) < 0
-        || !datei.flush())
-        return false;
-    std::printf("\nresults: %s\n", qPrintable(datei.fileName()));
-    return true;
+    const QString pfad = schreiben(ordner, d);
+    if (!pfad.isEmpty())
+        std::printf("\nresults: %s\n", qPrintable(pfad));
+    return !pfad.isEmpty();
 }
 
-// The performance page's tables from results files, on stdout; a file not as the benchmark writes
-// it fails, a figure that cannot be true is left out and said on stderr.
+// The performance page's tables from results files, on stdout; a file that cannot be read as the
+// benchmark writes it fails, a figure that cannot be true is left out and said on stderr.
 int tabelle(int argc, char **argv)
 {
     std::vector<Ergebnisdatei> dateien;
     for (int i = 2; i < argc; ++i) {
-        QFile f(QString::fromLocal8Bit(argv[i]));
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "oszi_bench: %s cannot be read\n", argv[i]);
-            return 1;
-        }
-        const QString geschrieben = QString::fromUtf8(f.readAll());
         Ergebnisdatei d;
         QString fehler;
-        if (!lesen(geschrieben, d, fehler)) {
+        if (!lesen(QString::fromLocal8Bit(argv[i]), d, fehler)) {
             std::fprintf(stderr, "oszi_bench: %s: %s\n", argv[i], qPrintable(fehler));
-            return 1;
-        }
-        // Read back, the file is what the benchmark would write for what was read.
-        if (text(d) != geschrieben) {
-            std::fprintf(
-                stderr, "oszi_bench: %s is not as the benchmark writes its results\n", argv[i]);
             return 1;
         }
         dateien.push_back(d);
@@ -175,6 +175,14 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // Where no display is given, Qt's offscreen platform; otherwise the one Qt chooses.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    oszi::anwendungVorbereiten();
+    QApplication app(argc, argv); // takes Qt's own options (-platform, -display) out of argv
+    oszi::zugangEinrichten();
+
     Kontext k;
     k.selbst = argv[0];
     QStringList nur;
@@ -200,21 +208,21 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "oszi_bench: no measurement %s (see --liste)\n", qPrintable(n));
             return 2;
         }
-    // Where no display is given, Qt's offscreen platform; otherwise the one Qt chooses.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    oszi::anwendungVorbereiten();
-    QApplication app(argc, argv);
-    oszi::zugangEinrichten();
     const QString plattform = QGuiApplication::platformName();
     k.x11 = plattform == QLatin1String("xcb");
     k.wayland = plattform.startsWith(QLatin1String("wayland"));
+    if (k.x11)
+        k.anzeige = x11Anzeige();
     std::printf("Oszilloskop benchmark on %s (Qt platform \"%s\"), %d rounds\n",
         k.x11           ? "X11"
             : k.wayland ? "Wayland"
                         : "neither X11 nor Wayland",
         qPrintable(plattform), k.durchgaenge);
+    if (k.x11 && k.anzeige.isEmpty()) {
+        std::printf("the X display Qt opened has no name here (no Xlib display): the "
+                    "measurements' own connections and children would not find it\n");
+        ++k.fehler;
+    }
 
     auto gewaehlt = [&](const Messung &m) {
         return nur.isEmpty() || nur.contains(QString::fromUtf8(m.name));

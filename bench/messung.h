@@ -1,12 +1,14 @@
 #pragma once
 
 // What the benchmark's measurements share: a series of figures and its statistics, the
-// process's CPU time, the allocation count, the run's settings and the figures it reports
-// (their results file: ergebnisdatei.h), and the table of measurements (main.cpp), one file
-// each.
+// process's CPU time, the allocation count, the run's settings, the display Qt opened (for
+// connections and children of their own) and the figures it reports (their results file:
+// ergebnisdatei.h), and the table of measurements (main.cpp), one file each.
 #include "ergebnisdatei.h"
 #include "uhr.h"
 
+#include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 namespace oszi {
 class Form1;
 }
+struct xcb_connection_t;
 
 namespace bench {
 
@@ -50,17 +53,9 @@ struct Reihe
     double max() const { return werte.empty() ? 0 : *std::max_element(werte.begin(), werte.end()); }
 };
 
-// "  name    median unit (min ..., max ...)"
-inline void zeile(const char *name, const Reihe &r, const char *einheit, int stellen = 0)
-{
-    std::printf("  %-44s %10.*f %-8s (min %.*f, max %.*f)\n", name, stellen, r.median(), einheit,
-        stellen, r.min(), stellen, r.max());
-}
-
 double prozessCpuSekunden(); // every thread of this process
 long allokationenBisher(); // malloc, calloc and realloc calls so far (0 where not counted)
 bool allokationenGezaehlt();
-long spitzenSpeicherKb(long pid); // VmHWM of a process, -1 if it cannot be read
 
 extern const int PolsterBytes; // how far this build's code is shifted (polster.cpp)
 
@@ -68,12 +63,18 @@ extern const int PolsterBytes; // how far this build's code is shifted (polster.
 struct Kontext
 {
     bool x11 = false, wayland = false; // the platform Qt opened
+    QByteArray anzeige; // on X11 the display Qt opened, by name, for connections of our own
     int durchgaenge = 41; // rounds of each measurement's alternating slices
     const char *selbst = nullptr; // this program, for its child processes
     oszi::Form1 *fenster = nullptr;
     const char *messung = ""; // the measurement running
     int fehler = 0; // the faults found; the run exits non-zero then
     std::vector<Wert> werte;
+
+    // The environment of a child that is to open what Qt opened here: its platform and, on X11,
+    // its display (Qt may have been given -platform or -display). Qt's Wayland platform takes
+    // the compositor its environment names (WAYLAND_DISPLAY), which the child's keeps.
+    QProcessEnvironment kindUmgebung() const;
 
     // A figure for the results file, under the running measurement; one that cannot be true
     // (below 0, above `hoechstens`: unmoeglich()) is a fault of the run instead, and is left out.
@@ -121,6 +122,12 @@ void leerlauf(Kontext &k);
 void lage(Kontext &k);
 void takte(Kontext &k);
 void start(Kontext &k);
+
+#ifdef OSZI_DAMAGE
+// A connection of this process to the X display Qt opened, with the DAMAGE extension (takte.cpp),
+// and the type of its notifications in `nachricht`; nullptr where the display has no DAMAGE.
+xcb_connection_t *damageVerbindung(const Kontext &k, int &nachricht);
+#endif
 
 // Child mode of this program (takte.cpp): the sweep run on its own for the frames.
 int kindStrahllauf(int argc, char **argv);

@@ -11,6 +11,9 @@
 
 #include <QProcess>
 
+#include <fstream>
+#include <string>
+
 #ifdef OSZI_DAMAGE
 #include <poll.h>
 #include <xcb/damage.h>
@@ -21,6 +24,17 @@ namespace bench {
 
 namespace {
 
+// VmHWM of a process, -1 if it cannot be read.
+long spitzenSpeicherKb(long pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string zeile;
+    while (std::getline(status, zeile))
+        if (zeile.rfind("VmHWM:", 0) == 0)
+            return std::stol(zeile.substr(6));
+    return -1;
+}
+
 struct Start
 {
     double ms = -1;
@@ -28,22 +42,20 @@ struct Start
 };
 
 #ifdef OSZI_DAMAGE
-Start x11Messen(const QString &programm)
+Start x11Messen(const Kontext &k, const QString &programm)
 {
     Start s;
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
-    if (xcb_connection_has_error(c) || !d || !d->present) {
-        xcb_disconnect(c);
+    int nachricht = 0;
+    xcb_connection_t *c = damageVerbindung(k, nachricht);
+    if (!c)
         return s;
-    }
-    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     const xcb_window_t wurzel = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const std::uint32_t maske = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, wurzel, XCB_CW_EVENT_MASK, &maske);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     QProcess p;
+    p.setProcessEnvironment(k.kindUmgebung());
     pruefstand::binden(p);
     const std::int64_t anfang = monotonNs();
     p.start(programm, {});
@@ -62,7 +74,7 @@ Start x11Messen(const QString &programm)
                 xcb_damage_create(
                     c, xcb_generate_id(c), n->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                 xcb_flush(c);
-            } else if (art == d->first_event + XCB_DAMAGE_NOTIFY && s.ms < 0) {
+            } else if (art == nachricht && s.ms < 0) {
                 s.ms = double(monotonNs() - anfang) / 1e6;
                 s.kb = double(spitzenSpeicherKb(long(p.processId())));
             }
@@ -75,11 +87,11 @@ Start x11Messen(const QString &programm)
 }
 #endif
 
-Start waylandMessen(const QString &programm)
+Start waylandMessen(const Kontext &k, const QString &programm)
 {
     Start s;
     QProcess p;
-    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment u = k.kindUmgebung();
     u.insert("WAYLAND_DEBUG", "client");
     p.setProcessEnvironment(u);
     pruefstand::binden(p);
@@ -120,10 +132,10 @@ void start(Kontext &k)
             Start s;
 #ifdef OSZI_DAMAGE
             if (k.x11)
-                s = x11Messen(programme[j]);
+                s = x11Messen(k, programme[j]);
 #endif
             if (k.wayland)
-                s = waylandMessen(programme[j]);
+                s = waylandMessen(k, programme[j]);
             if (s.ms < 0) {
                 if (k.x11 || k.wayland)
                     k.fehlerMelden(QString::fromUtf8(namen[j]) + " showed no frame");

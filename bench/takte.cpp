@@ -106,16 +106,14 @@ struct Kind
 #ifdef OSZI_DAMAGE
 void x11(Kontext &k)
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
-    if (xcb_connection_has_error(c) || !d || !d->present) {
+    int nachricht = 0;
+    xcb_connection_t *c = damageVerbindung(k, nachricht);
+    if (!c) {
         std::printf("\nFrames: no DAMAGE extension on this display\n");
-        xcb_disconnect(c);
         return;
     }
-    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     Kind kind;
-    if (!kind.starten(k.selbst, QProcessEnvironment::systemEnvironment())) {
+    if (!kind.starten(k.selbst, k.kindUmgebung())) {
         k.fehlerMelden("the sweep's child did not report its window");
         xcb_disconnect(c);
         return;
@@ -140,7 +138,7 @@ void x11(Kontext &k)
             if (poll(&p, 1, 50) <= 0)
                 continue;
             while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-                if ((e->response_type & 0x7f) == d->first_event + XCB_DAMAGE_NOTIFY) {
+                if ((e->response_type & 0x7f) == nachricht) {
                     const auto *n = reinterpret_cast<xcb_damage_notify_event_t *>(e);
                     flaechen.push_back({ monotonNs(), double(n->area.width) * n->area.height });
                 }
@@ -186,7 +184,7 @@ void x11(Kontext &k)
 
 void wayland(Kontext &k)
 {
-    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment u = k.kindUmgebung();
     u.insert("WAYLAND_DEBUG", "client");
     Kind kind;
     if (!kind.starten(k.selbst, u) || !kind.laufen()) {
@@ -224,6 +222,21 @@ void wayland(Kontext &k)
 }
 
 } // namespace
+
+#ifdef OSZI_DAMAGE
+xcb_connection_t *damageVerbindung(const Kontext &k, int &nachricht)
+{
+    xcb_connection_t *c = xcb_connect(k.anzeige.constData(), nullptr);
+    const xcb_query_extension_reply_t *d = xcb_get_extension_data(c, &xcb_damage_id);
+    if (xcb_connection_has_error(c) || !d || !d->present) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    nachricht = d->first_event + XCB_DAMAGE_NOTIFY;
+    return c;
+}
+#endif
 
 void takte(Kontext &k)
 {

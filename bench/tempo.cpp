@@ -17,6 +17,13 @@ namespace bench {
 
 namespace {
 
+// "  name    median unit (min ..., max ...)"
+void zeile(const char *name, const Reihe &r, const char *einheit)
+{
+    std::printf(
+        "  %-44s %10.0f %-8s (min %.0f, max %.0f)\n", name, r.median(), einheit, r.min(), r.max());
+}
+
 // What one timestamp costs, nanoseconds: the clock read a million times in a row.
 double stempelKosten()
 {
@@ -95,18 +102,16 @@ void teileAusgeben(Kontext &k, const Teile (&teile)[2], double c)
         teile[1].takteProSchritt.median());
     std::printf("Ratios from the in-sweep costs (timestamps taken out): median (min - max)\n");
     for (int j = 0; j < 2; ++j) {
-        const Teile &t = teile[j];
-        std::printf("  %-32s %.3f (%.3f - %.3f)\n",
-            j ? "sweep / delay, sine" : "sweep / delay, manual", t.verzoegerungsAnteil.median(),
-            t.verzoegerungsAnteil.min(), t.verzoegerungsAnteil.max());
-        std::printf("  %-32s %.3f (%.3f - %.3f)\n",
-            j ? "sweep / (delay + pump), sine" : "sweep / (delay + pump), manual",
-            t.mitPumpe.median(), t.mitPumpe.min(), t.mitPumpe.max());
-        k.wert(j ? "sweep / delay, sine, in the sweep" : "sweep / delay, manual, in the sweep",
-            t.verzoegerungsAnteil.median(), "", 1);
-        k.wert(j ? "sweep / (delay + pump), sine, in the sweep"
-                 : "sweep / (delay + pump), manual, in the sweep",
-            t.mitPumpe.median(), "", 1);
+        const QString wie = QString::fromUtf8(art[j]);
+        const std::pair<QString, const Reihe &> verhaeltnisse[] = {
+            { "sweep / delay, " + wie, teile[j].verzoegerungsAnteil },
+            { "sweep / (delay + pump), " + wie, teile[j].mitPumpe },
+        };
+        for (const auto &[name, r] : verhaeltnisse) {
+            std::printf(
+                "  %-32s %.3f (%.3f - %.3f)\n", qPrintable(name), r.median(), r.min(), r.max());
+            k.wert(name + ", in the sweep", r.median(), "", 1);
+        }
     }
     if (teile[0].mitPumpe.max() > 1.0 || teile[1].mitPumpe.max() > 1.0)
         k.fehlerMelden("FAULT: sweep / (delay + pump) above 1");
