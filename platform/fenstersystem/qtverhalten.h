@@ -83,6 +83,12 @@ namespace oszi {
 //   rectangle of its own subElementRect, not the proxy's; 6.11's starts that rectangle a pixel
 //   nearer the indicator than 6.4's and 6.8's (KnappeBeschriftung::drawControl and
 //   subElementRect). Pinned by tst_form1::optionstextImEigenenRechteck.
+// - Qt's own event dispatcher reads the clock once more a pump while any timer is pending, and
+//   no more for a second; Fusion's drawing and a loaded QPixmap go through the pixmap cache,
+//   whose flush timer is then pending for 30 s or more; Qt hands out timer ids from 1 on, a
+//   freed one first (6.4.2, 6.11.2). The benchmark relies on all three to measure what a
+//   pending timer costs a pump (bench/zeitgeber.cpp, which fails its run where a timer it
+//   did not start is pending); pinned by no test, the figure is the benchmark's.
 
 // Whether Qt's AT-SPI bridge announces a changed accessible name or description with the
 // text itself. Qt 6.4 sends a reference to the object in its place, which Orca cannot speak,
