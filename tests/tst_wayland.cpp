@@ -452,7 +452,8 @@ private slots:
         const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
         QCOMPARE(kind.exitStatus(), QProcess::NormalExit);
         QCOMPARE(kind.exitCode(), 0);
-        QVERIFY(log.contains("# zu\n"));
+        const QRegularExpressionMatch zu = QRegularExpression("# zu (\\d+) (\\d+)\n").match(log);
+        QVERIFY(zu.hasMatch());
         // Each surface's frame callbacks not yet answered, by id: "new id wl_callback@25"
         // ('#' from libwayland 1.23 on). A callback's id is free again once it is answered.
         const QRegularExpression neu("wl_callback[@#](\\d+)");
@@ -472,7 +473,9 @@ private slots:
                         << QStringLiteral("wl_surface@%1: wl_callback@%2").arg(z.id).arg(id);
             }
         }
-        qInfo("%d frame callbacks answered, %d surface(s) destroyed", rueckrufe, flaechen);
+        qInfo("closed after %s steps and %s update requests and exposes; %d frame callbacks "
+              "answered, %d surface(s) destroyed",
+            qPrintable(zu.captured(1)), qPrintable(zu.captured(2)), rueckrufe, flaechen);
         QVERIFY2(rueckrufe >= 10, "too few frames before the close");
         QVERIFY(flaechen >= 1);
         QVERIFY2(unbeantwortet.isEmpty(), qPrintable(unbeantwortet.join('\n')));
@@ -546,7 +549,7 @@ int kindLauf(int argc, char *argv[])
 
 // The child of schliessenOhneOffenenRueckruf: the program's window, on which a sweep runs until
 // Qt has delivered 40 update requests and exposes to it, and which is then closed from within
-// the sweep; "# zu" on stderr before the close.
+// the sweep; "# zu", the steps and those events on stderr before the close.
 int kindSchliessen(int argc, char *argv[])
 {
     anwendungVorbereiten();
@@ -569,11 +572,16 @@ int kindSchliessen(int argc, char *argv[])
         }
     } bilder;
     f.windowHandle()->installEventFilter(&bilder);
+    // Should the frames stop coming, the close comes all the same (40 of them take some 50,000
+    // to 200,000 steps on amd64, and fewer where the machine is slower).
+    constexpr int GrenzeSchritte = 1000000;
     bool zu = false;
+    int schritte = 0;
     f.setzeTreiber([&] {
-        if (bilder.anzahl >= 40 && !zu) {
+        ++schritte;
+        if ((bilder.anzahl >= 40 || schritte == GrenzeSchritte) && !zu) {
             zu = true;
-            std::fprintf(stderr, "# zu\n");
+            std::fprintf(stderr, "# zu %d %d\n", schritte, bilder.anzahl);
             QMetaObject::invokeMethod(&f, &QWidget::close, Qt::QueuedConnection);
         }
     });
