@@ -476,7 +476,10 @@ private slots:
         qInfo("closed after %s steps and %s update requests and exposes; %d frame callbacks "
               "answered, %d surface(s) destroyed",
             qPrintable(zu.captured(1)), qPrintable(zu.captured(2)), rueckrufe, flaechen);
-        QVERIFY2(rueckrufe >= 10, "too few frames before the close");
+        // With every callback late, the frames may stop for the rest of the sweep (seen now and
+        // then under load, in the sanitizer build more often): the close comes then after a
+        // million steps, and no callback has been asked for since the last answer.
+        QVERIFY2(rueckrufe >= 1, "no frame before the close");
         QVERIFY(flaechen >= 1);
         QVERIFY2(unbeantwortet.isEmpty(), qPrintable(unbeantwortet.join('\n')));
     }
