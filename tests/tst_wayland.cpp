@@ -11,6 +11,7 @@
 #include "form1_layout.h"
 #include "marke.h"
 #include "pult.h"
+#include "qtverhalten.h"
 #include "regler.h"
 #include "strahllauf.h"
 #include "testmain.h"
@@ -427,6 +428,62 @@ private slots:
         QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
     }
 
+    // Closed while a sweep repaints it and every frame callback is late, the window's surface
+    // goes only once the compositor has answered every frame callback it asked for (the program's
+    // end, this test run again as a child, its requests logged by the Wayland library): where Qt
+    // might destroy an unanswered callback twice, should the answer come as it hides the window
+    // (qtverhalten.h), the window waits for the answer first.
+    void schliessenOhneOffenenRueckruf()
+    {
+        if (!waylandRueckrufDoppeltZerstoert())
+            QSKIP("this Qt destroys an unanswered frame callback once, under its lock");
+        QProcess kind;
+        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+        u.insert("WAYLAND_DEBUG", "client");
+        u.insert("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "1");
+        // As for einCommitJeTakt's child: its end is looked at in the log, not by the sanitizer.
+        if (u.contains("ASAN_OPTIONS"))
+            u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        u.remove("QT_FATAL_WARNINGS");
+        kind.setProcessEnvironment(u);
+        pruefstand::binden(kind);
+        kind.start(QCoreApplication::applicationFilePath(), { "--kind-schliessen" });
+        QVERIFY(kind.waitForFinished(200000));
+        const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
+        QCOMPARE(kind.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kind.exitCode(), 0);
+        const QRegularExpressionMatch zu = QRegularExpression("# zu (\\d+) (\\d+)\n").match(log);
+        QVERIFY(zu.hasMatch());
+        // Each surface's frame callbacks not yet answered, by id: "new id wl_callback@25"
+        // ('#' from libwayland 1.23 on). A callback's id is free again once it is answered.
+        const QRegularExpression neu("wl_callback[@#](\\d+)");
+        QMap<unsigned, QList<unsigned>> offen;
+        int rueckrufe = 0, flaechen = 0;
+        QStringList unbeantwortet;
+        for (const pruefstand::WaylandZeile &z : pruefstand::waylandLog(log)) {
+            if (z.vomClient && z.ist("wl_surface", "frame")) {
+                offen[z.id] << neu.match(z.argumente).captured(1).toUInt();
+            } else if (!z.vomClient && z.ist("wl_callback", "done")) {
+                for (QList<unsigned> &rueckruf : offen)
+                    rueckrufe += rueckruf.removeAll(z.id);
+            } else if (z.vomClient && z.ist("wl_surface", "destroy")) {
+                ++flaechen;
+                for (unsigned id : offen.take(z.id))
+                    unbeantwortet
+                        << QStringLiteral("wl_surface@%1: wl_callback@%2").arg(z.id).arg(id);
+            }
+        }
+        qInfo("closed after %s steps and %s update requests and exposes; %d frame callbacks "
+              "answered, %d surface(s) destroyed",
+            qPrintable(zu.captured(1)), qPrintable(zu.captured(2)), rueckrufe, flaechen);
+        // With every callback late, the frames may stop for the rest of the sweep (seen now and
+        // then under load, in the sanitizer build more often): the close comes then after a
+        // million steps, and no callback has been asked for since the last answer.
+        QVERIFY2(rueckrufe >= 1, "no frame before the close");
+        QVERIFY(flaechen >= 1);
+        QVERIFY2(unbeantwortet.isEmpty(), qPrintable(unbeantwortet.join('\n')));
+    }
+
     void schliessenBeendetJedenLauf()
     {
         Pult p;
@@ -493,6 +550,48 @@ int kindLauf(int argc, char *argv[])
     return schritte >= 150000 ? 0 : 3;
 }
 
+// The child of schliessenOhneOffenenRueckruf: the program's window, on which a sweep runs until
+// Qt has delivered 40 update requests and exposes to it, and which is then closed from within
+// the sweep; "# zu", the steps and those events on stderr before the close.
+int kindSchliessen(int argc, char *argv[])
+{
+    anwendungVorbereiten();
+    QApplication app(argc, argv);
+    zugangEinrichten();
+    Form1 f;
+    f.starten();
+    // Every frame callback is late: Qt takes the window for hidden between its frames.
+    if (!QTest::qWaitFor([&] { return f.windowHandle()->isExposed(); }, Belichtet))
+        return 2;
+    // A frame is painted in an update request, or in an expose where Qt took the window for
+    // hidden until the callback came (which it tells by an expose too).
+    struct Bilder : QObject
+    {
+        int anzahl = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            anzahl += e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose;
+            return false;
+        }
+    } bilder;
+    f.windowHandle()->installEventFilter(&bilder);
+    // Should the frames stop coming, the close comes all the same (40 of them take some 50,000
+    // to 200,000 steps on amd64, and fewer where the machine is slower).
+    constexpr int GrenzeSchritte = 1000000;
+    bool zu = false;
+    int schritte = 0;
+    f.setzeTreiber([&] {
+        ++schritte;
+        if ((bilder.anzahl >= 40 || schritte == GrenzeSchritte) && !zu) {
+            zu = true;
+            std::fprintf(stderr, "# zu %d %d\n", schritte, bilder.anzahl);
+            QMetaObject::invokeMethod(&f, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+    f.element<QPushButton>("cmdStartStop")->click(); // returns when the close has ended the sweep
+    return zu && !f.isVisible() ? 0 : 3;
+}
+
 // The child of verloreneAnzeige: the program's window and a sweep that runs until the
 // compositor goes; "# lauf" on stderr once it has run 1,000 steps.
 int kindVerloren(int argc, char *argv[])
@@ -543,6 +642,8 @@ int main(int argc, char *argv[])
         return kindLauf(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--kind-verloren") == 0)
         return kindVerloren(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--kind-schliessen") == 0)
+        return kindSchliessen(argc, argv);
     pruefstand::EigenerWeston weston;
     if (!weston.bereit()) {
         std::fprintf(stderr, "weston does not start (is it installed? Debian: weston)\n%s\n",

@@ -71,7 +71,9 @@ public:
     // Whether the window's update requests come at the display's pace (Wayland's frame
     // callbacks), so that the frame pacer can take its frames from them. Where they do,
     // `eingetroffen` is called as each arrives at `fenster`; one it returns true for is the
-    // pacer's and is kept from Qt's widgets, which would repaint every control for it.
+    // pacer's and is kept from Qt's widgets, which would repaint every control for it. Where
+    // Qt may destroy an unanswered frame callback twice as it hides the window, the window then
+    // waits before it is hidden for the compositor's answer to its last frame (qtverhalten.h).
     virtual bool anfragenVerfolgen(QWindow &fenster, std::function<bool()> eingetroffen) const;
 
     // Calls `geaendert(true)` when the window `fenster` takes the keyboard without Qt making

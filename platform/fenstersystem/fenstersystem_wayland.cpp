@@ -1,6 +1,7 @@
 // The window system on Wayland: the window's size as a compositor sets it, the frames from the
-// compositor's frame callbacks, a round trip to the compositor before Qt closes the connection,
-// and the compositor's socket asked whether anything listens there when Qt could not open it.
+// compositor's frame callbacks (on Qt 6.4 the last one's answer waited for before the window is
+// hidden), a round trip to the compositor before Qt closes the connection, and the compositor's
+// socket asked whether anything listens there when Qt could not open it.
 #include "fenstersystem.h"
 
 #include "qtverhalten.h"
@@ -15,6 +16,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
@@ -55,6 +57,41 @@ private:
     QWindow &m_fenster;
     bool m_veraltet = false;
 };
+
+// Where Qt may destroy a window's pending frame callback twice as it hides the window
+// (qtverhalten.h): waits, before Qt hides `fenster`, until the compositor has answered the frame
+// callback of the window's last frame and Qt's thread that reads the answers has let go of it,
+// with Qt's own wait for it. Between that and the hide nothing commits a frame, which would ask
+// for another: no event is delivered, and a window that is no longer visible commits none. A
+// compositor may not answer a window it does not show (minimised, on another workspace), or
+// not yet: the wait ends after RueckrufFrist, a second, long past the few frames in which a
+// compositor answers a window it shows, even on a loaded machine, and short enough for a close
+// of a window that is not shown to go unnoticed; the hide goes on then as before.
+constexpr int RueckrufFrist = 1000; // ms
+void ohneOffenenRueckruf(QWindow &fenster)
+{
+    const void *plattform = fenster.handle();
+    void *bibliothek
+        = plattform ? dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+    if (!bibliothek)
+        return;
+    using Warten = bool (*)(void *, int);
+    const auto *tabelle = static_cast<void *const *>(
+        dlsym(bibliothek, "_ZTVN15QtWaylandClient17QWaylandShmWindowE"));
+    const auto warten = reinterpret_cast<Warten>(
+        dlsym(bibliothek, "_ZN15QtWaylandClient14QWaylandWindow16waitForFrameSyncEi"));
+    if (tabelle && warten) {
+        // The platform window is the QPlatformWindow part of Qt's Wayland window, which is a
+        // QObject first: the whole window lies the part's offset to the top (its virtual
+        // table's, in the C++ ABI) away, and is Qt's window of a raster surface where its own
+        // virtual table is that class's (past the offset and the type).
+        const auto *teil = *static_cast<const std::ptrdiff_t *const *>(plattform);
+        void *ganz = const_cast<char *>(static_cast<const char *>(plattform)) + teil[-2];
+        if (*static_cast<void *const *const *>(ganz) == tabelle + 2)
+            warten(ganz, RueckrufFrist);
+    }
+    dlclose(bibliothek);
+}
 
 // Keeps the window at the panel's size outside maximised and full screen: a drag on the
 // window's edge, or leaving the state, brings it back.
@@ -177,6 +214,14 @@ public:
     bool anfragenVerfolgen(QWindow &fenster, std::function<bool()> eingetroffen) const override
     {
         fenster.installEventFilter(new UpdateAnfragen(fenster, std::move(eingetroffen)));
+        // Qt emits it before it hides the native window, which it may make anew at the next
+        // show: the QWindow stays.
+        if (waylandRueckrufDoppeltZerstoert())
+            QObject::connect(
+                &fenster, &QWindow::visibleChanged, &fenster, [&fenster](bool sichtbar) {
+                    if (!sichtbar)
+                        ohneOffenenRueckruf(fenster);
+                });
         return true;
     }
 

@@ -86,6 +86,12 @@ bool waylandGroesseNurBelichtet()
     return nur;
 }
 
+bool waylandRueckrufDoppeltZerstoert()
+{
+    static const bool doppelt = QLibraryInfo::version() < QVersionNumber(6, 8);
+    return doppelt;
+}
+
 void waylandGroesseNachreichen(QWindow &fenster)
 {
     const QRect rechteck = fenster.geometry();

@@ -156,6 +156,22 @@ bool waylandGroesseNurBelichtet();
 // window's place (a client has none) and sends the geometry it has (6.4.2).
 void waylandGroesseNachreichen(QWindow &fenster);
 
+// Whether Qt's Wayland platform may destroy a window's frame callback twice as it hides the
+// window: the window's reset (at every hide, so at a close and at the widget's destruction)
+// destroys a callback not yet answered, and the thread that reads the frame callbacks destroys
+// it as the compositor's answer comes, neither under a lock; an answer taken while the main
+// thread resets the window ends the process in the Wayland library ("wl_proxy_unref: Assertion
+// 'proxy->refcount > 0' failed"). Qt 6.4.2 does so; 6.8.2 and 6.11.2 take a lock on both sides;
+// the versions between are taken as 6.4. Where it does, the window waits for the answer before
+// Qt hides it, with Qt's own wait for the frame callback
+// (QtWaylandClient::QWaylandWindow::waitForFrameSync, found by its symbol's name), which returns
+// once the reading thread has destroyed the callback and let go of it; it runs on the QWindow's
+// visibleChanged(false), which Qt emits before it hides the native window, and nothing commits a
+// frame in between (ohneOffenenRueckruf, Fenstersystem::anfragenVerfolgen,
+// fenstersystem_wayland.cpp). Pinned by tst_wayland::schliessenOhneOffenenRueckruf (every
+// callback late; skipped where Qt takes the lock).
+bool waylandRueckrufDoppeltZerstoert();
+
 // Whether `event` is the one in which Qt repaints a window's widgets: the native window's
 // update request, which Qt forwards from the QWindow to its top-level widget, and in whose
 // delivery to that widget every widget's due change is painted (6.4.2, 6.8.2, 6.11.2). Kept
