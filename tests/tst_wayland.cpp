@@ -57,6 +57,24 @@ const QSize Fenstergroesse(Form1Fenster.breite, Form1Fenster.hoehe); // the pane
     return qScopeGuard([] { qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"); });
 }
 
+// Starts this test again as a child (`argument`), its requests logged by the Wayland library on
+// its stderr, with Qt's wait for a frame callback `rueckrufFrist` ms (0: however long). The
+// child's end is judged by its log, not by the sanitizer: in the sanitizer build the client
+// library's proxies, left when Qt's platform plugin is unloaded at exit, would fail it with
+// stacks that name no library.
+void kindMitProtokollStarten(QProcess &kind, const char *argument, const char *rueckrufFrist)
+{
+    QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
+    u.insert("WAYLAND_DEBUG", "client");
+    u.insert("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", rueckrufFrist);
+    if (u.contains("ASAN_OPTIONS"))
+        u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    u.remove("QT_FATAL_WARNINGS"); // what it writes on stderr is the log
+    kind.setProcessEnvironment(u);
+    pruefstand::binden(kind);
+    kind.start(QCoreApplication::applicationFilePath(), { argument });
+}
+
 class TstWayland : public QObject
 {
     Q_OBJECT
@@ -224,21 +242,10 @@ private slots:
     void einCommitJeTakt()
     {
         QProcess kind;
-        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
-        u.insert("WAYLAND_DEBUG", "client");
         // Qt takes a window whose frame callback is 100 ms late for hidden, and repaints all of
         // it when the callback comes: a loaded machine's compositor may be that late. What is
         // judged here is the program's frames, so Qt waits for the callback however long.
-        u.insert("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");
-        // The child's end is not what this test looks at: in the sanitizer build the Wayland
-        // client library's proxies, left when Qt's platform plugin is unloaded at exit, would
-        // fail it with stacks that name no library.
-        if (u.contains("ASAN_OPTIONS"))
-            u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
-        u.remove("QT_FATAL_WARNINGS"); // what it writes on stderr is the log read below
-        kind.setProcessEnvironment(u);
-        pruefstand::binden(kind);
-        kind.start(QCoreApplication::applicationFilePath(), { "--kind-lauf" });
+        kindMitProtokollStarten(kind, "--kind-lauf", "0");
         QVERIFY(kind.waitForFinished(200000)); // 150,000 steps: minutes under emulation (armel)
         QCOMPARE(kind.exitCode(), 0);
         const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
@@ -438,16 +445,7 @@ private slots:
         if (!waylandRueckrufDoppeltZerstoert())
             QSKIP("this Qt destroys an unanswered frame callback once, under its lock");
         QProcess kind;
-        QProcessEnvironment u = QProcessEnvironment::systemEnvironment();
-        u.insert("WAYLAND_DEBUG", "client");
-        u.insert("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "1");
-        // As for einCommitJeTakt's child: its end is looked at in the log, not by the sanitizer.
-        if (u.contains("ASAN_OPTIONS"))
-            u.insert("ASAN_OPTIONS", u.value("ASAN_OPTIONS") + ":detect_leaks=0");
-        u.remove("QT_FATAL_WARNINGS");
-        kind.setProcessEnvironment(u);
-        pruefstand::binden(kind);
-        kind.start(QCoreApplication::applicationFilePath(), { "--kind-schliessen" });
+        kindMitProtokollStarten(kind, "--kind-schliessen", "1"); // every callback late
         QVERIFY(kind.waitForFinished(200000));
         const QString log = QString::fromLocal8Bit(kind.readAllStandardError());
         QCOMPARE(kind.exitStatus(), QProcess::NormalExit);
