@@ -206,10 +206,12 @@ private slots:
             // Ended or hung: what it said.
             const bool lief = programm.state() != QProcess::NotRunning;
             pruefstand::beenden(programm);
-            QFAIL(qPrintable(QStringLiteral("no window (%1, exit code %2): %3")
-                                 .arg(lief ? "still running" : "ended")
-                                 .arg(programm.exitCode())
-                                 .arg(QString::fromLocal8Bit(programm.readAllStandardError()))));
+            const QString meldung
+                = QStringLiteral("no window (%1, exit code %2): %3")
+                      .arg(lief ? "still running" : "ended")
+                      .arg(programm.exitCode())
+                      .arg(QString::fromLocal8Bit(programm.readAllStandardError()));
+            QFAIL(qPrintable(meldung));
         }
         // The first frame: the crosshair on the screen.
         QVERIFY2(
